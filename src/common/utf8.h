@@ -1,0 +1,16 @@
+#pragma once
+// UTF-8 decoding with replacement: every invalid or truncated sequence becomes U+FFFD.
+
+#include <string>
+#include <string_view>
+
+namespace qlm::utf8 {
+
+// Decodes `bytes` as a whole; an incomplete sequence at the end becomes U+FFFD.
+std::string decode_lossy(std::string_view bytes);
+
+// Streaming form: decodes what it can and returns in `carry` the bytes of a sequence that
+// is merely incomplete at the end of `bytes` (a later chunk may finish it).
+std::string decode_lossy_streaming(std::string_view bytes, std::string& carry);
+
+}  // namespace qlm::utf8
