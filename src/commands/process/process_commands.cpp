@@ -1,15 +1,40 @@
 #include "commands/process/process_commands.h"
 
-namespace qlm::process {
-namespace {
-CommandResult not_implemented() { return CommandResult::error("not implemented: process commands"); }
-}  // namespace
+#include "commands/process/output_lines.h"
+#include "platform/process.h"
 
-CommandResult run_command(const std::string&, const std::vector<std::string>&) { return not_implemented(); }
-CommandResult spawn_process(ProcessMap&, const std::string&, const std::vector<std::string>&) {
-  return not_implemented();
+namespace qlm::process {
+
+CommandResult run_command(const std::string& program, const std::vector<std::string>& args) {
+  platform::CapturedRunOutcome outcome = platform::run_captured(program, args);
+  if (!outcome.run) return CommandResult::error("Failed to run " + program + ": " + outcome.start_error);
+  if (outcome.run->exit_code == 0) return CommandResult::ok(collect_lines(outcome.run->standard_output));
+  return CommandResult::error(collect_lines(outcome.run->standard_error));
 }
-CommandResult kill_process(ProcessMap&, uint32_t) { return CommandResult::ok(); }
-CommandResult is_process_running(ProcessMap&, uint32_t) { return CommandResult::ok(false); }
+
+CommandResult spawn_process(ProcessMap& map, const std::string& program, const std::vector<std::string>& args) {
+  platform::SpawnOutcome outcome = platform::spawn_background(program, args);
+  if (!outcome.child) return CommandResult::error("Failed to spawn " + program + ": " + outcome.error);
+  const uint32_t pid = outcome.child->id();
+  std::lock_guard lock(map.mutex);
+  map.children.insert_or_assign(pid, std::move(*outcome.child));
+  return CommandResult::ok(pid);
+}
+
+CommandResult kill_process(ProcessMap& map, uint32_t pid) {
+  std::lock_guard lock(map.mutex);
+  auto entry = map.children.extract(pid);
+  if (entry.empty()) return CommandResult::ok();
+  std::optional<std::string> failure = entry.mapped().terminate();
+  std::move(entry.mapped()).release_and_reap();
+  if (failure) return CommandResult::error(*failure);
+  return CommandResult::ok();
+}
+
+CommandResult is_process_running(ProcessMap& map, uint32_t pid) {
+  std::lock_guard lock(map.mutex);
+  auto entry = map.children.find(pid);
+  return CommandResult::ok(entry != map.children.end() && !entry->second.has_exited());
+}
 
 }  // namespace qlm::process
