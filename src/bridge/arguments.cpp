@@ -15,12 +15,12 @@ const Json& member(const Json& args, const char* key) {
 
 template <typename T>
 T unsigned_value(const Json& value, const char* key, const char* type_name) {
-  if (value.is_number_unsigned()) {
+  if (value.is_number_integer() && (value.is_number_unsigned() || value.get<int64_t>() >= 0)) {
     const auto n = value.get<uint64_t>();
     if (n <= std::numeric_limits<T>::max()) return static_cast<T>(n);
     throw ArgumentError{key, "invalid value: " + describe_json(value) + ", expected " + type_name};
   }
-  if (value.is_number_integer()) {
+  if (value.is_number_integer()) {  // negative
     throw ArgumentError{key, "invalid value: " + describe_json(value) + ", expected " + type_name};
   }
   throw ArgumentError{key, "invalid type: " + describe_json(value) + ", expected " + type_name};

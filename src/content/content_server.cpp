@@ -82,6 +82,9 @@ std::optional<ContentResponse> ContentServer::serve(std::string_view path) const
 
   ContentResponse response;
   response.mime_type = mime_type_for(path, *body);
+  // A path without a known extension ("/about" served from "/about.html") takes the type of
+  // the file that answered it.
+  if (response.mime_type == "application/octet-stream") response.mime_type = mime_type_for(*hit, *body);
   if (ends_with(*hit, ".html")) {
     response.content_security_policy = render_policy(policy_, store_.script_hashes_for(*hit));
   }
