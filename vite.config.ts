@@ -1,12 +1,13 @@
 import { defineConfig } from "vite";
 import solid from "vite-plugin-solid";
 import tailwindcss from "@tailwindcss/vite";
+import { cloudSettingsPlugin } from "./client/data/firebase-config";
 
 // The client lives in client/ and is built into dist/, which the native build embeds.
 // The development server is what a development build of the host loads.
 export default defineConfig({
   root: "client",
-  plugins: [solid(), tailwindcss()],
+  plugins: [solid(), tailwindcss(), cloudSettingsPlugin()],
   build: {
     outDir: "../dist",
     emptyOutDir: true,

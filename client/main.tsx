@@ -1,8 +1,23 @@
+// The client's entry module, run once when the start page loads it.
+import "./styles/global.css";
 import { render } from "solid-js/web";
+// 1. The Firebase handles (a failure here reaches the start page's own error handlers).
+import "./data/firebase";
+// 2. The sign-in state with the `getStudentAccess` callable, and the stored theme.
+import { watchAuthState } from "./app/signin";
+import { applyTheme } from "./app/theme";
+import { runBoot } from "./app/boot";
+import { RootView } from "./app/RootView";
 
-const root = document.getElementById("root");
-if (root) {
-  render(() => <div class="splash">Loading…</div>, root);
-  const overlay = document.getElementById("boot-error");
-  if (overlay) overlay.style.display = "none";
-}
+export { invoke, isDesktopHost, inDesktopHost } from "./host/bridge";
+export { theme, toggleTheme } from "./app/theme";
+export { auth, firestore, database, functions } from "./data/firebase";
+
+// 3. Theme before anything mounts, then the watcher, then the root view.
+runBoot({
+  applyTheme,
+  watchAuthState,
+  mount: (root) => {
+    render(() => <RootView />, root);
+  },
+});

@@ -1,0 +1,25 @@
+// The gate in front of everything: the splash until the sign-in state is known, then the sign-in
+// screen while nobody is signed in (whatever the path), otherwise the router.
+import { createMemo, lazy, Show, Suspense, type JSX } from "solid-js";
+import { authEpoch, authReady, currentUser } from "./auth-store";
+import { AppRouter } from "./AppRouter";
+import { Splash } from "./Splash";
+
+const Login = lazy(() => import("../views/Login"));
+
+export function RootView(): JSX.Element {
+  // A new key after every check: the tree is torn down when a check starts and built afresh when
+  // it ends, so views and the sign-in screen start with fresh local state after each sign-in/out.
+  const readyKey = createMemo(() => (authReady() ? authEpoch() + 1 : 0));
+  return (
+    <Show when={readyKey()} keyed fallback={<Splash />}>
+      {(_epoch) => (
+        <Suspense fallback={<Splash />}>
+          <Show when={currentUser()} fallback={<Login />}>
+            <AppRouter />
+          </Show>
+        </Suspense>
+      )}
+    </Show>
+  );
+}

@@ -1,0 +1,101 @@
+// Sign-in and enrollment, wired to the real Firebase handles. The protocol itself lives in
+// relay.ts, signin-flow.ts and watcher.ts; this module only connects them to the SDK.
+import {
+  isSignInWithEmailLink,
+  onAuthStateChanged,
+  sendSignInLinkToEmail,
+  signInWithCustomToken,
+  signInWithEmailLink,
+  signOut,
+} from "firebase/auth";
+import { get, onValue, ref, remove, set } from "firebase/database";
+import { httpsCallable } from "firebase/functions";
+import { auth, database, functions, relayPageUrl } from "../data/firebase";
+import { inDesktopHost } from "../host/bridge";
+import type { StudentAccess } from "./access";
+import { authStore } from "./auth-store";
+import { randomUuidV4 } from "./nonce";
+import { createRelaySignIn, type RelayAuthPort, type RelayDatabasePort } from "./relay";
+import { createStartSignIn } from "./signin-flow";
+import { createAuthWatcher } from "./watcher";
+
+export {
+  currentUser,
+  authReady,
+  authEpoch,
+  relayStatus,
+  authError,
+  setAuthError,
+  studentAccess,
+} from "./auth-store";
+export { hasCourseAccess, type StudentAccess } from "./access";
+
+const logError = (message: string, error: unknown) => console.error(message, error);
+
+const getStudentAccess = httpsCallable<void, StudentAccess | null>(functions, "getStudentAccess");
+
+const relayDatabase: RelayDatabasePort = {
+  write: (path, value) => set(ref(database, path), value),
+  read: async (path) => (await get(ref(database, path))).val(),
+  listen: (path, deliver) =>
+    onValue(
+      ref(database, path),
+      (snapshot) => deliver(snapshot.val()),
+      (error) => logError("Relay callback listener failed:", error),
+    ),
+  remove: (path) => remove(ref(database, path)),
+};
+
+const sendSignInLink = (address: string, targetUrl: string) =>
+  sendSignInLinkToEmail(auth, address, { url: targetUrl, handleCodeInApp: true });
+
+const relayAuth: RelayAuthPort = {
+  sendSignInLink,
+  signInWithCustomToken: (token) => signInWithCustomToken(auth, token),
+};
+
+const relay = createRelaySignIn({
+  database: relayDatabase,
+  auth: relayAuth,
+  setRelayStatus: authStore.setRelayStatus,
+  storage: localStorage,
+  relayPageUrl,
+  makeNonce: randomUuidV4,
+  log: logError,
+});
+
+/** The sign-in screen's submit: resolves once the e-mail was requested. */
+export const startSignIn = createStartSignIn({
+  inDesktopHost,
+  relay,
+  sendSignInLink,
+  storage: localStorage,
+  relayPageUrl,
+});
+
+/** Calls `getStudentAccess`, stores the record in `studentAccess` and returns it. */
+export async function fetchStudentAccess(): Promise<StudentAccess | null> {
+  const access = (await getStudentAccess()).data;
+  authStore.setStudentAccess(access);
+  return access;
+}
+
+/** Starts the auth-state watcher (once, at boot); returns its unsubscribe. */
+export const watchAuthState = createAuthWatcher({
+  auth: {
+    isSignInLink: (pageUrl) => isSignInWithEmailLink(auth, pageUrl),
+    completeLinkSignIn: (address, pageUrl) => signInWithEmailLink(auth, address, pageUrl),
+    onAuthStateChanged: (callback) => onAuthStateChanged(auth, callback),
+    signOut: () => signOut(auth),
+  },
+  fetchAccess: async () => (await getStudentAccess()).data,
+  store: authStore,
+  storage: localStorage,
+  pageUrl: () => window.location.href,
+  log: logError,
+});
+
+/** Signs out of Firebase; the watcher then shows the sign-in screen. */
+export function signOutStudent(): Promise<void> {
+  return signOut(auth);
+}
