@@ -1,0 +1,18 @@
+// A request the database refuses: the status goes back to the SDK (or as an
+// HTTP status for the REST endpoints) together with a readable reason.
+
+export class DatabaseError extends Error {
+  constructor(
+    /** The status word the WebSocket protocol reports, such as "invalid_request". */
+    readonly status: string,
+    message: string,
+    readonly httpStatus = 400,
+  ) {
+    super(message);
+    this.name = "DatabaseError";
+  }
+}
+
+export function badRequest(message: string): DatabaseError {
+  return new DatabaseError("invalid_request", message, 400);
+}

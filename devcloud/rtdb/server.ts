@@ -1,0 +1,139 @@
+// The local Realtime Database's server: WebSocket connections at /.ws for the
+// SDKs, the REST endpoints for everything else, one tree per namespace.
+
+import { randomUUID } from "node:crypto";
+import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
+import { WebSocketServer } from "ws";
+import { DATABASE_NAMESPACE, debugEnabled, HOST, PROJECT_ID } from "../config.ts";
+import { BodyTooLargeError, corsHeaders, listen, logDebug, readBody } from "../net.ts";
+import { Database } from "./database.ts";
+import { PushIdGenerator } from "./pushid.ts";
+import { DEFAULT_RULES, handleRest } from "./rest.ts";
+import { ProtocolSession } from "./session.ts";
+
+export interface DatabaseOptions {
+  host?: string;
+  port: number;
+  /** ID tokens must be issued for this project. */
+  projectId?: string;
+  /** The namespace of requests that name none. */
+  namespace?: string;
+}
+
+export interface DatabaseService {
+  url: string;
+  port: number;
+  /** The tree of a namespace, created empty on first use. */
+  database(namespace?: string): Database;
+  close(): Promise<void>;
+}
+
+const MAX_BODY_BYTES = 256 * 1024 * 1024;
+const METHODS = "GET, PUT, PATCH, POST, DELETE, OPTIONS";
+const LONG_POLLING_REFUSAL =
+  "Long polling is not supported by this local Realtime Database; the client must use WebSockets (call forceWebSockets() before getDatabase()).";
+
+export async function startDatabase(options: DatabaseOptions): Promise<DatabaseService> {
+  const host = options.host ?? HOST;
+  const projectId = options.projectId ?? PROJECT_ID;
+  const defaultNamespace = options.namespace ?? DATABASE_NAMESPACE;
+  const debug = debugEnabled();
+  const databases = new Map<string, Database>();
+  const rules = new Map<string, { text: string }>();
+  const pushIds = new PushIdGenerator();
+
+  const databaseOf = (namespace = defaultNamespace): Database => {
+    let db = databases.get(namespace);
+    if (!db) databases.set(namespace, (db = new Database()));
+    return db;
+  };
+  const namespaceOf = (url: URL) => url.searchParams.get("ns") || defaultNamespace;
+
+  const server = createServer((req, res) => {
+    handleHttp(req, res).catch((err) => {
+      if (debug) logDebug("database", `failed to answer: ${String(err)}`);
+      res.destroy();
+    });
+  });
+  server.on("clientError", (_err, socket) => socket.destroy());
+
+  async function handleHttp(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    const cors = corsHeaders(req, METHODS);
+    const url = new URL(req.url ?? "/", "http://localhost");
+    const reply = (status: number, body: string, type = "application/json; charset=utf-8") => {
+      if (debug) logDebug("database", `${req.method} ${req.url} -> ${status} ${body.slice(0, 500)}`);
+      res.writeHead(status, { ...cors, ...(body ? { "content-type": type } : {}) }).end(body);
+    };
+    if (req.method === "OPTIONS") return reply(204, "");
+    if (url.pathname === "/.lp") return reply(501, LONG_POLLING_REFUSAL, "text/plain; charset=utf-8");
+    if (url.pathname === "/.ws") return reply(426, JSON.stringify({ error: "Connect to /.ws with a WebSocket" }));
+    let body: string;
+    try {
+      body = (await readBody(req, MAX_BODY_BYTES)).toString("utf8");
+    } catch (err) {
+      if (err instanceof BodyTooLargeError) return reply(413, JSON.stringify({ error: err.message }));
+      throw err;
+    }
+    const namespace = namespaceOf(url);
+    if (!rules.has(namespace)) rules.set(namespace, { text: DEFAULT_RULES });
+    const auth = req.headers.authorization;
+    const out = handleRest(
+      { database: databaseOf(namespace), projectId, pushIds, now: Date.now, rules: rules.get(namespace)! },
+      {
+        method: req.method ?? "GET",
+        path: url.pathname,
+        query: url.searchParams,
+        bearer: auth?.startsWith("Bearer ") ? auth.slice(7).trim() : null,
+        body,
+      },
+    );
+    reply(out.status, out.body);
+  }
+
+  const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_BODY_BYTES });
+  server.on("upgrade", (req, socket, head) => {
+    socket.on("error", () => socket.destroy());
+    const url = new URL(req.url ?? "/", "http://localhost");
+    if (url.pathname !== "/.ws") {
+      socket.end("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nWebSocket connections go to /.ws\n");
+      return;
+    }
+    wss.handleUpgrade(req, socket, head, (ws) => {
+      const sessionId = randomUUID();
+      const namespace = namespaceOf(url);
+      const session = new ProtocolSession({
+        database: databaseOf(namespace),
+        projectId,
+        host: req.headers.host ?? `${host}:${running.port}`,
+        sessionId,
+        send: (text) => {
+          if (ws.readyState === ws.OPEN) ws.send(text);
+        },
+        close: (code, reason) => ws.close(code, reason),
+        log: debug ? (line) => logDebug("database", `${sessionId.slice(0, 8)} ${line.slice(0, 1000)}`) : undefined,
+      });
+      ws.on("message", (data, isBinary) => {
+        if (isBinary) {
+          ws.close(1003, "Text frames only");
+          return;
+        }
+        session.receive(data.toString());
+      });
+      ws.on("close", () => session.end());
+      ws.on("error", () => session.end());
+      session.start();
+    });
+  });
+
+  const running = await listen(server, host, options.port, "Realtime Database service");
+  return {
+    url: running.url,
+    port: running.port,
+    database: databaseOf,
+    async close() {
+      for (const client of wss.clients) client.terminate();
+      await running.close();
+      wss.close();
+    },
+  };
+}

@@ -1,0 +1,217 @@
+// One WebSocket connection speaking the SDK's realtime protocol (version 5):
+// the handshake, keep-alives and pings, multi-frame messages, and the data
+// requests: listen/unlisten, put, merge, get, auth and on-disconnect writes.
+
+import { type AuthState, verifyCredential } from "./auth.ts";
+import type { Database, Subscriber } from "./database.ts";
+import { DatabaseError } from "./errors.ts";
+import type { DataPush, Listen } from "./fanout.ts";
+import { contains, type Path, parsePath, pathToString } from "./path.ts";
+
+export interface SessionOptions {
+  database: Database;
+  projectId: string;
+  /** The host:port the client reached us on; the SDK reconnects there. */
+  host: string;
+  sessionId: string;
+  send(text: string): void;
+  close(code: number, reason: string): void;
+  log?(line: string): void;
+  now?: () => number;
+}
+
+type Response = { s: string; d: unknown };
+type OnDisconnectWrite = { kind: "set" | "merge"; path: Path; data: unknown };
+
+const PROTOCOL_VERSION = "5";
+const MAX_MESSAGE_CHARS = 64 * 1024 * 1024;
+
+function isObject(x: unknown): x is Record<string, unknown> {
+  return typeof x === "object" && x !== null && !Array.isArray(x);
+}
+
+export class ProtocolSession implements Subscriber {
+  private readonly listenMap = new Map<string, Listen>();
+  private readonly onDisconnect: OnDisconnectWrite[] = [];
+  private frames: string[] | null = null;
+  private expectedFrames = 0;
+  private bufferedChars = 0;
+  private auth: AuthState | null = null;
+  private ended = false;
+
+  constructor(private readonly o: SessionOptions) {}
+
+  private now(): number {
+    return this.o.now ? this.o.now() : Date.now();
+  }
+
+  /** Sends the server hello; the SDK sends nothing before it. */
+  start(): void {
+    this.o.database.subscribe(this);
+    this.sendJson({ t: "c", d: { t: "h", d: { ts: this.now(), v: PROTOCOL_VERSION, h: this.o.host, s: this.o.sessionId } } });
+  }
+
+  /** The connection is gone: run its on-disconnect writes and stop its listens. */
+  end(): void {
+    if (this.ended) return;
+    this.ended = true;
+    this.o.database.unsubscribe(this);
+    for (const w of this.onDisconnect.splice(0)) {
+      try {
+        if (w.kind === "set") this.o.database.set(w.path, w.data);
+        else this.o.database.update(w.path, w.data);
+      } catch (err) {
+        this.o.log?.(`on-disconnect write at ${pathToString(w.path)} failed: ${(err as Error).message}`);
+      }
+    }
+  }
+
+  listens(): Iterable<Listen> {
+    return this.listenMap.values();
+  }
+
+  push(message: DataPush): void {
+    this.sendJson({ t: "d", d: message });
+  }
+
+  /** One WebSocket text frame from the client. */
+  receive(frame: string): void {
+    if (this.frames !== null) {
+      this.frames.push(frame);
+      this.bufferedChars += frame.length;
+      if (this.bufferedChars > MAX_MESSAGE_CHARS) {
+        this.o.close(1009, "Message too large");
+        return;
+      }
+      if (this.frames.length === this.expectedFrames) {
+        const whole = this.frames.join("");
+        this.frames = null;
+        this.handleMessage(whole);
+      }
+      return;
+    }
+    // A short number announces how many frames the next message spans; "0" is a keep-alive.
+    if (frame.length <= 6 && /^\d+$/.test(frame)) {
+      const count = Number(frame);
+      if (count > 0) {
+        this.frames = [];
+        this.expectedFrames = count;
+        this.bufferedChars = 0;
+      }
+      return;
+    }
+    this.handleMessage(frame);
+  }
+
+  private sendJson(message: unknown): void {
+    const text = JSON.stringify(message);
+    this.o.log?.(`<- ${text}`);
+    this.o.send(text);
+  }
+
+  private controlError(reason: string): void {
+    this.sendJson({ t: "c", d: { t: "e", d: reason } });
+  }
+
+  private handleMessage(text: string): void {
+    this.o.log?.(`-> ${text}`);
+    let message: unknown;
+    try {
+      message = JSON.parse(text);
+    } catch {
+      this.controlError(`Invalid JSON message: ${text.slice(0, 100)}`);
+      return;
+    }
+    if (!isObject(message) || !isObject(message.d)) {
+      this.controlError('A message must be {"t": "c" or "d", "d": {…}}');
+      return;
+    }
+    if (message.t === "c") {
+      // Pings keep the connection healthy in the SDK's eyes; other control messages need no answer.
+      if (message.d.t === "p") this.sendJson({ t: "c", d: { t: "o", d: {} } });
+      return;
+    }
+    if (message.t !== "d") {
+      this.controlError(`Unknown message layer ${JSON.stringify(message.t)}`);
+      return;
+    }
+    const { r, a, b } = message.d;
+    let response: Response;
+    try {
+      response = this.request(String(a), isObject(b) ? b : {});
+    } catch (err) {
+      response =
+        err instanceof DatabaseError
+          ? { s: err.status, d: err.message }
+          : { s: "internal_error", d: `Internal error: ${(err as Error)?.message ?? String(err)}` };
+    }
+    if (r !== undefined) this.sendJson({ t: "d", d: { r, b: response } });
+  }
+
+  private request(action: string, body: Record<string, unknown>): Response {
+    const ok = (d: unknown = {}): Response => ({ s: "ok", d });
+    switch (action) {
+      case "q": {
+        const listen = this.listenOf(body);
+        this.listenMap.set(listenKey(listen), listen);
+        // The current value goes out before the answer; the SDK then marks the listen complete.
+        this.push({ a: "d", b: { p: pathToString(listen.path), d: this.o.database.get(listen.path), ...tagOf(listen) } });
+        return ok();
+      }
+      case "n":
+        this.listenMap.delete(listenKey(this.listenOf(body)));
+        return ok();
+      case "p":
+        this.o.database.set(parsePath(body.p), body.d);
+        return ok();
+      case "m":
+        this.o.database.update(parsePath(body.p), body.d);
+        return ok();
+      case "g":
+        return ok(this.o.database.get(parsePath(body.p)));
+      case "auth":
+      case "gauth": {
+        const result = verifyCredential(body.cred, this.o.projectId, this.now());
+        if (!result.ok) return { s: result.status, d: result.reason };
+        this.auth = result.auth;
+        return ok({ auth: this.auth.admin ? null : this.auth.claims, expires: this.auth.expires });
+      }
+      case "unauth":
+        this.auth = null;
+        return ok();
+      case "o":
+      case "om": {
+        const path = parsePath(body.p);
+        this.onDisconnect.push({ kind: action === "o" ? "set" : "merge", path, data: body.d });
+        return ok();
+      }
+      case "oc": {
+        const path = parsePath(body.p);
+        for (let i = this.onDisconnect.length - 1; i >= 0; i--)
+          if (contains(path, this.onDisconnect[i].path)) this.onDisconnect.splice(i, 1);
+        return ok();
+      }
+      default:
+        // Stats ("s"), app check and anything newer: answering keeps the SDK from waiting forever.
+        return ok();
+    }
+  }
+
+  private listenOf(body: Record<string, unknown>): Listen {
+    const path = parsePath(body.p);
+    return typeof body.t === "number" ? { path, tag: body.t } : { path };
+  }
+
+  /** The signed-in state of the connection, kept for logging; no rules are enforced. */
+  authState(): AuthState | null {
+    return this.auth;
+  }
+}
+
+function listenKey(l: Listen): string {
+  return `${pathToString(l.path)}|${l.tag ?? ""}`;
+}
+
+function tagOf(l: Listen): { t?: number } {
+  return l.tag === undefined ? {} : { t: l.tag };
+}
