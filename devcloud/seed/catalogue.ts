@@ -1,0 +1,216 @@
+// The demo course catalogue of the local cloud, in the Firestore data-set format
+// ({"documents": {"<path>": {fields}}}). Four courses, one of each kind the client treats
+// differently: live, self-paced (with a recorded lesson), hybrid, and unpublished.
+
+export const LIVE_COURSE_ID = "python-live";
+export const SELF_PACED_COURSE_ID = "web-self-paced";
+export const HYBRID_COURSE_ID = "git-hybrid";
+export const UNPUBLISHED_COURSE_ID = "rust-draft";
+
+type Fields = Record<string, unknown>;
+
+const pythonLessons: Record<string, Fields> = {
+  "py-variables": {
+    title: "Variables and types",
+    description: "Names, values and the built-in types you will use every day.",
+    steps: [
+      {
+        step_id: "welcome",
+        type: "watch",
+        title: "Welcome to the class",
+        instructions: "Watch the introduction. We will write every line of code **together**, live.",
+      },
+      {
+        step_id: "first-variable",
+        type: "follow_along",
+        title: "Your first variable",
+        instructions:
+          "Open a terminal and start Python:\n\n```sh\npython3\n```\n\nThen create a variable and print it.",
+        starter_code: 'greeting = "Hello, class"\nprint(greeting)\n',
+      },
+      {
+        step_id: "types",
+        type: "exercise",
+        title: "Check the types",
+        instructions: "Use `type()` on each value below and note what you see:\n\n- `42`\n- `4.2`\n- `\"42\"`\n- `[4, 2]`",
+        starter_code: 'for value in [42, 4.2, "42", [4, 2]]:\n    print(value, type(value))\n',
+      },
+    ],
+  },
+  "py-loops": {
+    title: "Loops",
+    description: "Repeat work with for and while.",
+    steps: [
+      {
+        step_id: "for-loop",
+        type: "follow_along",
+        title: "Counting with for",
+        instructions: "Type the loop and run it. Then change `range(5)` to `range(1, 11)`.",
+        starter_code: "for n in range(5):\n    print(n)\n",
+      },
+      {
+        step_id: "while-loop",
+        type: "follow_along",
+        title: "Waiting with while",
+        instructions: "A `while` loop runs as long as its condition holds.",
+        starter_code: "count = 3\nwhile count > 0:\n    print(count)\n    count -= 1\nprint(\"Lift-off!\")\n",
+      },
+    ],
+  },
+};
+
+const webLessons: Record<string, Fields> = {
+  "html-basics": {
+    title: "Your first HTML page",
+    description: "Create a page, open it in a browser and give it structure.",
+    steps: [
+      {
+        step_id: "intro-video",
+        type: "watch",
+        title: "What we will build",
+        instructions: "Watch the short tour of the page you will build in this course.",
+        video: { url: "M7lc1UVf-VE", placement: "full" },
+      },
+      {
+        step_id: "create-file",
+        type: "follow_along",
+        title: "Create index.html",
+        instructions: "Create a folder for the course and an empty page in it:\n\n```sh\nmkdir -p ~/web-course && cd ~/web-course\ntouch index.html\n```",
+        starter_code: "<!doctype html>\n<html lang=\"en\">\n  <head><title>My page</title></head>\n  <body>\n    <h1>Hello!</h1>\n  </body>\n</html>\n",
+        video: { url: "https://www.youtube.com/watch?v=M7lc1UVf-VE", placement: "overlay" },
+      },
+      {
+        step_id: "headings",
+        type: "exercise",
+        title: "Headings and paragraphs",
+        instructions: "Add an `<h2>` and two paragraphs under your heading. Use *emphasis* in one of them.",
+      },
+    ],
+  },
+  "css-basics": {
+    title: "Styling with CSS",
+    description: "Colours, fonts and spacing.",
+    steps: [
+      {
+        step_id: "link-stylesheet",
+        type: "follow_along",
+        title: "Link a stylesheet",
+        instructions: "Create `style.css` and link it from the page's `<head>`.",
+        starter_code: '<link rel="stylesheet" href="style.css" />\n',
+      },
+      {
+        step_id: "colours",
+        type: "watch",
+        title: "Colours and fonts",
+        instructions: "See how colours and fonts change the page's feel.",
+        video: { url: "https://youtu.be/M7lc1UVf-VE", placement: "overlay" },
+      },
+    ],
+  },
+};
+
+// The recorded actions of the first web lesson, replayed by the self-paced player.
+const htmlBasicsTimeline: Fields[] = [
+  { offset_seconds: 0, action: "layout", mode: "lesson_view", cursor: `${SELF_PACED_COURSE_ID}.0.0.0` },
+  { offset_seconds: 4, action: "slide", slide: 1, step_id: "intro-video", cursor: `${SELF_PACED_COURSE_ID}.0.0.1` },
+  { offset_seconds: 12, action: "slide", slide: 2, step_id: "create-file", cursor: `${SELF_PACED_COURSE_ID}.0.1.0` },
+  { offset_seconds: 15, action: "terminal", command: "mkdir -p ~/web-course && cd ~/web-course", cursor: `${SELF_PACED_COURSE_ID}.0.1.1` },
+  {
+    offset_seconds: 20,
+    action: "code_snippet",
+    language: "html",
+    code: "<h1>Hello!</h1>\n<p>My first page.</p>\n",
+    cursor: `${SELF_PACED_COURSE_ID}.0.1.2`,
+  },
+  { offset_seconds: 20, action: "layout", mode: "vibe_coding", cursor: `${SELF_PACED_COURSE_ID}.0.1.3` },
+  { offset_seconds: 31, action: "step_video", url: "M7lc1UVf-VE", placement: "overlay", title: "Headings in action", cursor: `${SELF_PACED_COURSE_ID}.0.2.0` },
+  { offset_seconds: 45, action: "resource", label: "HTML elements reference", url: "https://developer.mozilla.org/en-US/docs/Web/HTML/Element" },
+  { offset_seconds: 60, action: "navigate_lesson", lessonId: "css-basics" },
+];
+
+const gitLessons: Record<string, Fields> = {
+  "git-init": {
+    title: "A repository of your own",
+    description: "init, add and commit.",
+    steps: [
+      {
+        step_id: "init",
+        type: "follow_along",
+        title: "git init",
+        instructions: "Make a new folder and turn it into a repository.",
+        starter_code: "mkdir hello-git && cd hello-git\ngit init\n",
+      },
+      {
+        step_id: "first-commit",
+        type: "follow_along",
+        title: "Your first commit",
+        instructions: "Add a README and commit it with a clear message.",
+        starter_code: 'echo "# Hello" > README.md\ngit add README.md\ngit commit -m "Add README"\n',
+      },
+    ],
+  },
+  "git-branches": {
+    title: "Branches",
+    description: "Work on an idea without touching main.",
+    steps: [
+      { step_id: "branch", type: "follow_along", title: "Create a branch", starter_code: "git switch -c idea\n" },
+      { step_id: "merge", type: "watch", title: "Merging back", instructions: "Watch how a branch comes home." },
+    ],
+  },
+};
+
+function lessonDocuments(courseId: string, lessons: Record<string, Fields>): Record<string, Fields> {
+  return Object.fromEntries(Object.entries(lessons).map(([id, lesson]) => [`courses/${courseId}/lessons/${id}`, lesson]));
+}
+
+function timelineDocuments(courseId: string, lessonId: string, entries: Fields[]): Record<string, Fields> {
+  return Object.fromEntries(
+    entries.map((entry, i) => [`courses/${courseId}/lessons/${lessonId}/timeline/t${String(i).padStart(3, "0")}`, entry]),
+  );
+}
+
+export function catalogueDataSet(): { documents: Record<string, Fields> } {
+  return {
+    documents: {
+      [`courses/${LIVE_COURSE_ID}`]: {
+        title: "Python Foundations (Live)",
+        description: "Learn Python from scratch in live, hands-on classes with an instructor.",
+        mode: "live",
+        status: "published",
+        lesson_order: ["py-variables", "py-loops"],
+      },
+      ...lessonDocuments(LIVE_COURSE_ID, pythonLessons),
+
+      [`courses/${SELF_PACED_COURSE_ID}`]: {
+        title: "Build Your First Web Page",
+        description: "HTML and CSS at your own pace, with a recorded walkthrough.",
+        mode: "self_paced",
+        status: "published",
+        lesson_order: ["html-basics", "css-basics"],
+      },
+      ...lessonDocuments(SELF_PACED_COURSE_ID, webLessons),
+      ...timelineDocuments(SELF_PACED_COURSE_ID, "html-basics", htmlBasicsTimeline),
+
+      [`courses/${HYBRID_COURSE_ID}`]: {
+        title: "Git Essentials",
+        description: "Taught live every week, and open to work through on your own.",
+        mode: "hybrid",
+        status: "published",
+        lesson_order: ["git-init", "git-branches"],
+      },
+      ...lessonDocuments(HYBRID_COURSE_ID, gitLessons),
+
+      [`courses/${UNPUBLISHED_COURSE_ID}`]: {
+        title: "Rust for Beginners",
+        description: "Coming soon.",
+        mode: "live",
+        status: "draft",
+        lesson_order: ["rust-hello"],
+      },
+      [`courses/${UNPUBLISHED_COURSE_ID}/lessons/rust-hello`]: {
+        title: "Hello, Rust",
+        steps: [{ step_id: "cargo-new", type: "follow_along", title: "cargo new", starter_code: "cargo new hello\n" }],
+      },
+    },
+  };
+}
