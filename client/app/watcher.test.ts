@@ -1,0 +1,271 @@
+import { describe, expect, it } from "vitest";
+import type { StudentAccess } from "./access";
+import { createAuthStore, type SignedInUser } from "./auth-store";
+import { deferred, type Deferred } from "./testing/deferred";
+import { createAuthWatcher, NOT_ENROLLED_MESSAGE, SIGN_IN_FAILED_MESSAGE, type WatcherAuthPort } from "./watcher";
+
+interface TestUser extends SignedInUser {
+  uid: string;
+  email: string;
+}
+
+const ann: TestUser = { uid: "u-ann", email: "ann@example.com" };
+const bob: TestUser = { uid: "u-bob", email: "bob@example.com" };
+
+/** Auth with a manual auth-state stream; sign-out behaves like the SDK's: it reports "no user". */
+class FakeAuth implements WatcherAuthPort<TestUser> {
+  callback: ((user: TestUser | null) => void) | null = null;
+  signOuts = 0;
+  signOutFailure: Error | null = null;
+  linkPages = new Set<string>();
+  linkSignIn: Deferred<unknown> = deferred();
+  completed: { address: string; pageUrl: string }[] = [];
+
+  isSignInLink(pageUrl: string) {
+    return this.linkPages.has(pageUrl);
+  }
+  completeLinkSignIn(address: string, pageUrl: string) {
+    this.completed.push({ address, pageUrl });
+    return this.linkSignIn.promise;
+  }
+  onAuthStateChanged(callback: (user: TestUser | null) => void) {
+    this.callback = callback;
+    return () => {
+      this.callback = null;
+    };
+  }
+  async signOut() {
+    this.signOuts++;
+    if (this.signOutFailure) throw this.signOutFailure;
+    this.emit(null);
+  }
+  emit(user: TestUser | null) {
+    this.callback?.(user);
+  }
+}
+
+function setup(options: { pageUrl?: string; stored?: Record<string, string> } = {}) {
+  const auth = new FakeAuth();
+  const store = createAuthStore<TestUser>();
+  const checks: Deferred<StudentAccess | null>[] = [];
+  const stored = new Map(Object.entries(options.stored ?? {}));
+  const logs: { message: string; error: unknown }[] = [];
+  const watch = createAuthWatcher<TestUser>({
+    auth,
+    fetchAccess: () => {
+      const check = deferred<StudentAccess | null>();
+      checks.push(check);
+      return check.promise;
+    },
+    store,
+    storage: {
+      getItem: (key) => stored.get(key) ?? null,
+      removeItem: (key) => void stored.delete(key),
+    },
+    pageUrl: () => options.pageUrl ?? "qlm://localhost/",
+    log: (message, error) => void logs.push({ message, error }),
+  });
+  return { auth, store, checks, stored, logs, watch };
+}
+
+/** Lets promise callbacks run. */
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe("auth-state watcher", () => {
+  it("shows the splash while the remembered user is restored, then the sign-in screen for nobody", () => {
+    const { auth, store, watch } = setup();
+    watch();
+    expect(store.authReady()).toBe(false);
+    store.setStudentAccess({ enrolled: true });
+    auth.emit(null);
+    expect(store.authReady()).toBe(true);
+    expect(store.currentUser()).toBe(null);
+    expect(store.studentAccess()).toBe(null);
+  });
+
+  it("admits an enrolled user after the check, with the access record set", async () => {
+    const { auth, store, checks, watch } = setup();
+    watch();
+    store.setAuthError("old message");
+    auth.emit(ann);
+    expect(store.authReady()).toBe(false);
+    expect(store.authError()).toBe(null);
+    expect(checks).toHaveLength(1);
+
+    checks[0]!.resolve({ enrolled: true, courseIds: ["c1"] });
+    await settle();
+    expect(store.studentAccess()).toEqual({ enrolled: true, courseIds: ["c1"] });
+    expect(store.currentUser()).toBe(ann);
+    expect(store.authReady()).toBe(true);
+    expect(auth.signOuts).toBe(0);
+  });
+
+  it.each([
+    { name: "enrolled false", access: { enrolled: false, fullAccess: true } },
+    { name: "enrolled absent", access: { courseIds: ["c1"] } },
+    { name: "enrolled as a text", access: { enrolled: "true" } as unknown as StudentAccess },
+    { name: "no record", access: null },
+  ])("signs out a user whose record has $name and shows the enrollment message", async ({ access }) => {
+    const { auth, store, checks, watch } = setup();
+    watch();
+    auth.emit(ann);
+    checks[0]!.resolve(access);
+    await settle();
+    expect(auth.signOuts).toBe(1);
+    expect(store.authError()).toBe(NOT_ENROLLED_MESSAGE);
+    expect(store.currentUser()).toBe(null);
+    expect(store.authReady()).toBe(true);
+  });
+
+  it("keeps the enrollment message and reaches the sign-in screen even when sign-out fails", async () => {
+    const { auth, store, checks, logs, watch } = setup();
+    watch();
+    auth.signOutFailure = new Error("network");
+    auth.emit(ann);
+    checks[0]!.resolve({ enrolled: false });
+    await settle();
+    expect(logs).toEqual([{ message: "Sign-out failed:", error: auth.signOutFailure }]);
+    expect(store.authError()).toBe(NOT_ENROLLED_MESSAGE);
+    expect(store.currentUser()).toBe(null);
+    expect(store.authReady()).toBe(true);
+  });
+
+  it("logs a throwing check, signs out and shows the sign-in failure message", async () => {
+    const { auth, store, checks, logs, watch } = setup();
+    watch();
+    auth.emit(ann);
+    const failure = new Error("functions/unavailable");
+    checks[0]!.reject(failure);
+    await settle();
+    expect(logs).toContainEqual({ message: "Auth state handler error:", error: failure });
+    expect(auth.signOuts).toBe(1);
+    expect(store.authError()).toBe(SIGN_IN_FAILED_MESSAGE);
+    expect(store.currentUser()).toBe(null);
+    expect(store.authReady()).toBe(true);
+  });
+
+  // Two auth changes whose checks overlap: whatever order the checks finish in, the state is
+  // that of the later change, and the earlier check signs nobody out.
+  it.each([
+    {
+      name: "a newer enrolled user, older check finishing last as not enrolled",
+      second: bob,
+      settle: (checks: Deferred<StudentAccess | null>[]) => {
+        checks[1]!.resolve({ enrolled: true, fullAccess: true });
+        checks[0]!.resolve({ enrolled: false });
+      },
+      user: bob,
+      access: { enrolled: true, fullAccess: true },
+      error: null,
+    },
+    {
+      name: "a newer enrolled user, older check finishing last as enrolled",
+      second: bob,
+      settle: (checks: Deferred<StudentAccess | null>[]) => {
+        checks[1]!.resolve({ enrolled: true, courseIds: ["b"] });
+        checks[0]!.resolve({ enrolled: true, courseIds: ["a"] });
+      },
+      user: bob,
+      access: { enrolled: true, courseIds: ["b"] },
+      error: null,
+    },
+    {
+      name: "a newer enrolled user, older check throwing last",
+      second: bob,
+      settle: (checks: Deferred<StudentAccess | null>[]) => {
+        checks[1]!.resolve({ enrolled: true });
+        checks[0]!.reject(new Error("late failure"));
+      },
+      user: bob,
+      access: { enrolled: true },
+      error: null,
+    },
+    {
+      name: "a sign-out, older check finishing as enrolled",
+      second: null,
+      settle: (checks: Deferred<StudentAccess | null>[]) => {
+        checks[0]!.resolve({ enrolled: true });
+      },
+      user: null,
+      access: null,
+      error: null,
+    },
+    {
+      name: "a newer user not enrolled, older check finishing last as enrolled",
+      second: bob,
+      settle: (checks: Deferred<StudentAccess | null>[]) => {
+        checks[1]!.resolve({ enrolled: false });
+        checks[0]!.resolve({ enrolled: true });
+      },
+      user: null,
+      access: null,
+      error: NOT_ENROLLED_MESSAGE,
+    },
+  ])("the latest change wins: $name", async (scenario) => {
+    const { auth, store, checks, watch } = setup();
+    watch();
+    auth.emit(ann);
+    auth.emit(scenario.second);
+    scenario.settle(checks);
+    await settle();
+    await settle();
+    expect(store.currentUser()).toBe(scenario.user);
+    expect(store.studentAccess()).toEqual(scenario.access);
+    expect(store.authError()).toBe(scenario.error);
+    expect(store.authReady()).toBe(true);
+    // Only a not-enrolled verdict on the latest change signs out.
+    expect(auth.signOuts).toBe(scenario.error ? 1 : 0);
+  });
+
+  it("turns authReady false at every change so the view tree is rebuilt", async () => {
+    const { auth, store, checks, watch } = setup();
+    watch();
+    const epochs = [store.authEpoch()];
+    auth.emit(null);
+    epochs.push(store.authEpoch());
+    auth.emit(ann);
+    checks[0]!.resolve({ enrolled: true });
+    await settle();
+    epochs.push(store.authEpoch());
+    auth.emit(null);
+    epochs.push(store.authEpoch());
+    expect(epochs).toEqual([0, 1, 2, 3]);
+  });
+});
+
+describe("e-mail link completion at start", () => {
+  const link = "qlm://localhost/?mode=signIn&oobCode=abc&apiKey=k";
+
+  it("completes the sign-in with the stored address and forgets the address", async () => {
+    const { auth, stored, watch } = setup({ pageUrl: link, stored: { qlm_signin_email: "ann@example.com" } });
+    auth.linkPages.add(link);
+    watch();
+    expect(auth.completed).toEqual([{ address: "ann@example.com", pageUrl: link }]);
+    expect(auth.callback).not.toBe(null);
+    auth.linkSignIn.resolve({});
+    await settle();
+    expect(stored.has("qlm_signin_email")).toBe(false);
+  });
+
+  it("logs a failed completion and keeps the stored address", async () => {
+    const { auth, stored, logs, watch } = setup({ pageUrl: link, stored: { qlm_signin_email: "ann@example.com" } });
+    auth.linkPages.add(link);
+    watch();
+    const failure = new Error("auth/invalid-action-code");
+    auth.linkSignIn.reject(failure);
+    await settle();
+    expect(logs).toEqual([{ message: "Email link sign-in failed:", error: failure }]);
+    expect(stored.get("qlm_signin_email")).toBe("ann@example.com");
+  });
+
+  it.each([
+    { name: "a link page without a stored address", isLink: true, stored: {} },
+    { name: "a stored address on a plain page", isLink: false, stored: { qlm_signin_email: "ann@example.com" } },
+  ])("does nothing for $name", ({ isLink, stored }) => {
+    const { auth, watch } = setup({ pageUrl: link, stored });
+    if (isLink) auth.linkPages.add(link);
+    watch();
+    expect(auth.completed).toEqual([]);
+    expect(auth.callback).not.toBe(null);
+  });
+});
