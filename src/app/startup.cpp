@@ -1,7 +1,94 @@
 #include "app/startup.h"
 
-namespace qlm::app {
+#include "app/app_context.h"
+#include "app/shared_state.h"
+#include "bridge/dispatcher.h"
+#include "bridge/z85.h"
+#include "commands/process/process_map.h"
+#include "commands/pty/pty_map.h"
+#include "platform/window_host.h"
 
-int run(int, char**) { return 0; }
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace qlm::app {
+namespace {
+
+constexpr int kBuildFailureStatus = 101;
+
+// "--automation" lets WebKitWebDriver drive the window (end-to-end tests); nothing else changes.
+bool take_automation_flag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) {
+      found = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return found;
+}
+
+[[noreturn]] void fail_build(const std::string& message) {
+  std::fprintf(stderr, "error while building application: %s\n", message.c_str());
+  std::exit(kBuildFailureStatus);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const bool automation = take_automation_flag(argc, argv);
+
+  // 1. The window shell and the per-process bridge key.
+  std::unique_ptr<platform::WindowHost> host;
+  try {
+    host = platform::create_window_host(argc, argv);
+  } catch (const std::exception& e) {
+    fail_build(e.what());
+  }
+  const std::string bridge_key = bridge::generate_bridge_key();
+
+  // 2. Shared registries, before any window exists. They live until the process ends and are
+  // never drained: the page stops its own sessions.
+  SharedState state;
+  state.manage(std::make_shared<process::ProcessMap>());
+  state.manage(std::make_shared<pty::PtyMap>());
+
+  // 3–4. The command handler with the command table and the host's own plug-in commands.
+  AppContext context = build_context_on_large_stack();  // 5. on an 8 MiB stack
+  bridge::Dispatcher dispatcher(bridge_key,
+                                bridge::CommandContext{state.get<pty::PtyMap>(), state.get<process::ProcessMap>(),
+                                                       host->event_emitter()},
+                                std::move(context.permissions), host->executor(), &host->plugin_commands());
+
+  // 6. The main window and its web view.
+  const AppSettings& settings = context.settings;
+  platform::WindowConfig config;
+  config.label = settings.window.label;
+  config.title = settings.window.title;
+  config.width = settings.window.width;
+  config.height = settings.window.height;
+  config.min_width = settings.window.min_width;
+  config.min_height = settings.window.min_height;
+  config.app_identifier = settings.identifier;
+  config.app_origin = settings.app_origin;
+  config.start_url = settings.use_dev_server ? std::string(settings.dev_server_url) : std::string(settings.app_origin) + "/";
+  if (settings.use_dev_server) config.dev_server_origin = "http://127.0.0.1:1422";
+  config.bridge_key = bridge_key;
+  config.automation = automation;
+  try {
+    host->open(config, context.server.get(), dispatcher);
+  } catch (const std::exception& e) {
+    fail_build(e.what());
+  }
+
+  // 7. Until the window closes.
+  host->run();
+  return 0;
+}
 
 }  // namespace qlm::app

@@ -47,7 +47,7 @@ void append_byte_array(std::string& out, const std::string& name, std::string_vi
   out += "\n};\n";
 }
 
-std::string quoted(std::string_view text) {
+std::string cpp_literal(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -116,17 +116,17 @@ std::string generate_source(const std::vector<SourceFile>& files) {
     const auto& file = files[i];
     const std::string name = "file_" + std::to_string(i);
     append_byte_array(out, name, brotli_compress(file.bytes));
-    table += "    {" + quoted(file.path) + ", string_view(reinterpret_cast<const char*>(" + name + "), sizeof " +
+    table += "    {" + cpp_literal(file.path) + ", string_view(reinterpret_cast<const char*>(" + name + "), sizeof " +
              name + ")},\n";
-    if (ends_with(file.path, ".js")) script_hashes += "    " + quoted(csp_hash_source(file.bytes)) + ",\n";
+    if (ends_with(file.path, ".js")) script_hashes += "    " + cpp_literal(csp_hash_source(file.bytes)) + ",\n";
     if (ends_with(file.path, ".html")) {
       const auto scripts = inline_scripts(file.bytes);
       if (scripts.empty()) continue;
       const std::string hashes_name = "inline_" + std::to_string(i);
       inline_tables += "const string_view " + hashes_name + "[] = {\n";
-      for (const auto& script : scripts) inline_tables += "    " + quoted(csp_hash_source(script)) + ",\n";
+      for (const auto& script : scripts) inline_tables += "    " + cpp_literal(csp_hash_source(script)) + ",\n";
       inline_tables += "};\n";
-      inline_index += "    {" + quoted(file.path) + ", " + hashes_name + "},\n";
+      inline_index += "    {" + cpp_literal(file.path) + ", " + hashes_name + "},\n";
     }
   }
   out += inline_tables;

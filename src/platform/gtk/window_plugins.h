@@ -1,0 +1,26 @@
+#pragma once
+// The window shell's own operations offered to the page as plug-in commands: application
+// information, read-only window queries, the maximize and developer-tools toggles, events.
+
+#include "bridge/dispatcher.h"
+#include "common/events.h"
+#include "platform/window_host.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace qlm::platform::gtk {
+
+class WindowPlugins : public bridge::PluginCommands {
+ public:
+  void attach(GtkWidget* window, WebKitWebView* view, const WindowConfig& config, EmitEvent emit);
+  std::optional<CommandResult> run(std::string_view command, const Json& args) override;
+
+ private:
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WindowConfig config_;
+  EmitEvent emit_;
+};
+
+}  // namespace qlm::platform::gtk
