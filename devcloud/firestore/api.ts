@@ -40,7 +40,7 @@ function decodeSegment(raw: string): string {
 
 /** Splits "…/documents/a/b:runQuery" into its decoded segments and the method after the last ":". */
 function splitMethod(path: string): { segments: string[]; method: string | null } {
-  const raw = path.split("/").filter((s, i) => i > 0 || s !== "");
+  const raw = path.split("/").slice(1);
   const last = raw[raw.length - 1] ?? "";
   const colon = last.lastIndexOf(":");
   const method = colon === -1 ? null : last.slice(colon + 1);
@@ -71,8 +71,8 @@ export class FirestoreApi {
   }
 
   private route(req: ApiRequest): ApiResponse {
+    if (req.path === "/" || req.path === "") return ok("Ok");
     const { segments, method } = splitMethod(req.path);
-    if (segments.length === 0 && method === null) return ok("Ok");
     if (segments[0] === "google.firestore.v1.Firestore")
       throw unimplemented("Streaming (WebChannel) access is not supported by this local Firestore; use firebase/firestore/lite");
 
