@@ -155,11 +155,12 @@ class GtkWindowHost : public WindowHost {
     WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
     webkit_uri_scheme_response_set_content_type(reply, response->mime_type.c_str());
     webkit_uri_scheme_response_set_status(reply, 200, "OK");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", response->mime_type.c_str());
     if (response->content_security_policy) {
-      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
       soup_message_headers_append(headers, "Content-Security-Policy", response->content_security_policy->c_str());
-      webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes ownership
     }
+    webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, reply);
     g_object_unref(reply);
     g_object_unref(stream);

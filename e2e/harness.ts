@@ -1,0 +1,136 @@
+// Drives the real program through WebKitWebDriver. Each app gets its own driver process,
+// because the program inherits the driver's environment (its data folders among them).
+
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, existsSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { Builder, type WebDriver } from "selenium-webdriver";
+
+export const ROOT = resolve(import.meta.dirname, "..");
+export const BINARY = process.env.QLM_BINARY ?? join(ROOT, "build", "src", "qlm-student");
+export const APP_ORIGIN = "qlm://localhost";
+
+export interface App {
+  driver: WebDriver;
+  dataHome: string;
+  stop(): Promise<void>;
+}
+
+export interface StartOptions {
+  /** Reuse to keep the web view's stored data (local storage, IndexedDB) across restarts. */
+  dataHome?: string;
+  env?: Record<string, string>;
+}
+
+export function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+async function waitForDriver(port: number, driver: ChildProcess): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/status`);
+      if (res.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
+  return new Promise((resolveValue, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
+    promise.then(
+      (value) => (clearTimeout(timer), resolveValue(value)),
+      (error) => (clearTimeout(timer), reject(error)),
+    );
+  });
+}
+
+export async function startApp(options: StartOptions = {}): Promise<App> {
+  if (!existsSync(BINARY)) throw new Error(`Program not built: ${BINARY}`);
+  if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run under Xvfb (e2e/run.sh)");
+  const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "qlm-e2e-"));
+  const port = await freePort();
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(dataHome, "data"),
+      XDG_CACHE_HOME: join(dataHome, "cache"),
+      XDG_CONFIG_HOME: join(dataHome, "config"),
+      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+      ...options.env,
+    },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let driverLog = "";
+  driverProcess.stderr?.on("data", (chunk) => (driverLog += chunk));
+  try {
+    await waitForDriver(port, driverProcess);
+    const session = new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "qlm-student",
+        "webkitgtk:browserOptions": { binary: BINARY, args: ["--automation"] },
+      })
+      .build();
+    // A program that does not accept automation makes session creation hang.
+    const driver = await withTimeout(Promise.resolve(session), 30_000, "Creating the WebDriver session");
+    await driver.getSession();
+    const app: App = {
+      driver,
+      dataHome,
+      async stop() {
+        try {
+          await withTimeout(driver.quit(), 15_000, "Closing the program");
+        } finally {
+          driverProcess.kill("SIGTERM");
+        }
+      },
+    };
+    return app;
+  } catch (error) {
+    driverProcess.kill("SIGKILL");
+    throw new Error(`${(error as Error).message}\n${driverLog}`);
+  }
+}
+
+/** Waits until `condition` (run in the page) returns a truthy value, and returns it. */
+export async function waitInPage<T>(driver: WebDriver, condition: string, timeoutMs = 20_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let last: unknown;
+  while (Date.now() < deadline) {
+    last = await driver.executeScript(`return (${condition});`);
+    if (last) return last as T;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`Timed out waiting for ${condition}; last value ${JSON.stringify(last)}`);
+}
+
+/** Calls a native command through the page's bridge and reports how it settled. */
+export async function callBridge(
+  driver: WebDriver,
+  command: string,
+  args?: unknown,
+): Promise<{ ok: boolean; value?: unknown; error?: unknown; errorType?: string }> {
+  return (await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const call = arguments[1] === null ? window.__QLM_HOST__.invoke(arguments[0]) : window.__QLM_HOST__.invoke(arguments[0], arguments[1]);
+     call.then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: typeof error === "string" ? error : String(error), errorType: typeof error }));`,
+    command,
+    args === undefined ? null : args,
+  )) as { ok: boolean; value?: unknown; error?: unknown; errorType?: string };
+}
