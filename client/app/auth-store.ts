@@ -41,8 +41,9 @@ export function createAuthStore<U extends SignedInUser = User>(): AuthStore<U> {
     setCurrentUser: (user) => setCurrentUser(() => user),
     authReady,
     setAuthReady: (ready) => {
-      if (!ready) setAuthEpoch((epoch) => epoch + 1);
+      // Ready goes false before the epoch moves, so the old tree is never rebuilt on its way out.
       setReady(ready);
+      if (!ready) setAuthEpoch((epoch) => epoch + 1);
     },
     authEpoch,
     relayStatus,

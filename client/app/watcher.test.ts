@@ -258,7 +258,7 @@ describe("e-mail link completion at start", () => {
     expect(stored.get("qlm_signin_email")).toBe("ann@example.com");
   });
 
-  it.each([
+  it.each<{ name: string; isLink: boolean; stored: Record<string, string> }>([
     { name: "a link page without a stored address", isLink: true, stored: {} },
     { name: "a stored address on a plain page", isLink: false, stored: { qlm_signin_email: "ann@example.com" } },
   ])("does nothing for $name", ({ isLink, stored }) => {
