@@ -1,7 +1,68 @@
 #include "commands/oauth/oauth_listener.h"
 
-namespace qlm::oauth {
+#include "commands/oauth/oauth_request.h"
 
-CommandResult start_oauth_server(EmitEvent) { return CommandResult::error("not implemented: loopback listener"); }
+#include <cstdio>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace qlm::oauth {
+namespace {
+
+constexpr int kBacklog = 128;
+
+void write_to_standard_error(const std::string& message) {
+  const std::string line = message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);  // one call, so lines of threads do not mix
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void serve_one_request(platform::TcpListener listener, const EmitEvent& emit, const ReportError& report) {
+  platform::AcceptOutcome accepted = listener.accept();
+  if (!accepted.stream) {
+    report("OAuth server accept error: " + accepted.error);
+    return;
+  }
+  platform::TcpStream& connection = *accepted.stream;
+  const std::optional<std::string> request = connection.read_once(OAUTH_REQUEST_BUFFER);
+  if (!request) return;  // both sockets close on the way out; nothing is said or sent
+
+  const std::optional<std::string> code = extract_oauth_code(*request);
+  connection.write_all(oauth_reply());  // the browser may already be gone; nothing to do then
+  connection.close();
+  listener.close();  // the port is free again from here on
+
+  if (code && emit) {
+    try {
+      emit(OAUTH_CODE_EVENT, Json(*code));
+    } catch (...) {
+      // The page may be gone; the listener has nobody else to tell.
+    }
+  }
+}
+
+void run_oauth_listener(const std::string& ipv4_address, uint16_t port, const EmitEvent& emit,
+                        const ReportError& report) {
+  platform::BindOutcome bound = platform::TcpListener::bind(ipv4_address, port, kBacklog);
+  if (!bound.listener) {
+    report("OAuth server bind error: " + bound.error);
+    return;
+  }
+  serve_one_request(std::move(*bound.listener), emit, report);
+}
+
+CommandResult start_oauth_server(EmitEvent emit) {
+  try {
+    std::thread([emit = std::move(emit)] {
+      run_oauth_listener(OAUTH_LISTEN_HOST, OAUTH_LISTEN_PORT, emit, write_to_standard_error);
+    }).detach();
+  } catch (const std::system_error& e) {
+    return CommandResult::error(std::string("Failed to start the OAuth server: ") + e.what());
+  }
+  return CommandResult::ok();
+}
 
 }  // namespace qlm::oauth

@@ -1,0 +1,73 @@
+#pragma once
+// Minimal blocking TCP over IPv4, enough for a one-shot loopback listener. The POSIX
+// implementation is posix/socket_posix.cpp. Errors are the system's own descriptions.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qlm::platform {
+
+class TcpStream {
+ public:
+  TcpStream(TcpStream&& other) noexcept;
+  TcpStream& operator=(TcpStream&& other) noexcept;
+  TcpStream(const TcpStream&) = delete;
+  TcpStream& operator=(const TcpStream&) = delete;
+  ~TcpStream();
+
+  // One receive of at most `max_bytes`: what arrived so far, empty once the peer has shut
+  // down its side, nothing when the receive failed.
+  std::optional<std::string> read_once(size_t max_bytes);
+
+  // Sends everything, retrying partial sends; false when the connection broke. A peer that
+  // went away never raises a signal in this process.
+  bool write_all(std::string_view bytes);
+
+  void close();
+
+ private:
+  friend class TcpListener;
+  explicit TcpStream(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+struct BindOutcome;
+struct AcceptOutcome;
+
+class TcpListener {
+ public:
+  TcpListener(TcpListener&& other) noexcept;
+  TcpListener& operator=(TcpListener&& other) noexcept;
+  TcpListener(const TcpListener&) = delete;
+  TcpListener& operator=(const TcpListener&) = delete;
+  ~TcpListener();
+
+  // Listens on `ipv4_address`:`port` (port 0: any free port). The address may be bound again
+  // as soon as an earlier listener on it has closed, even while its last connection lingers;
+  // two live listeners still cannot share it.
+  static BindOutcome bind(const std::string& ipv4_address, uint16_t port, int backlog);
+
+  uint16_t port() const { return port_; }
+  AcceptOutcome accept();
+  void close();
+
+ private:
+  TcpListener(int fd, uint16_t port) : fd_(fd), port_(port) {}
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+struct BindOutcome {
+  std::optional<TcpListener> listener;
+  std::string error;
+};
+
+struct AcceptOutcome {
+  std::optional<TcpStream> stream;
+  std::string error;
+};
+
+}  // namespace qlm::platform
