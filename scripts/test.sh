@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Sets up everything, builds, and runs every test suite. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh || exit 1
+scripts/build.sh || exit 1
+
+passed=0
+failed=0
+failed_names=()
+run_suite() {
+  local name=$1
+  shift
+  echo
+  echo "=== ${name}"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failed_names+=("$name")
+  fi
+}
+
+run_suite "native (ctest)" ctest --test-dir build --output-on-failure -j2 --timeout 600
+run_suite "client unit (vitest)" npm run --silent test:unit
+run_suite "local Firestore and Realtime Database services" npm run --silent test:devcloud
+
+# The cloud and end-to-end suites share one local cloud; started here once, stopped at the end.
+cloud_log=$(mktemp)
+npx tsx devcloud/local-cloud.ts >"$cloud_log" 2>&1 &
+cloud_pid=$!
+trap 'kill -INT $cloud_pid 2>/dev/null; wait $cloud_pid 2>/dev/null' EXIT
+npx tsx scripts/wait-for-cloud.ts || { cat "$cloud_log"; exit 1; }
+
+run_suite "cloud backend (rules table, functions, relay page)" npm run --silent test:cloud
+run_suite "end-to-end (real program under Xvfb)" npm run --silent test:e2e
+
+echo
+echo "Suites: ${passed} passed, ${failed} failed"
+if ((failed)); then
+  printf 'Failed suite: %s\n' "${failed_names[@]}"
+  exit 1
+fi
