@@ -1,5 +1,6 @@
 // Starts the local Firestore and Realtime Database together.
-//   tsx devcloud/services.ts      serves both on their fixed ports until Ctrl-C
+//   tsx devcloud/services.ts      serves both on their fixed ports until Ctrl-C or SIGTERM
+//   --firestore-port N, --database-port N   other ports (0 picks free ones)
 // Other tools import startServices() to run them in-process.
 
 import { pathToFileURL } from "node:url";
@@ -44,14 +45,29 @@ export async function startServices(options: ServicesOptions = {}): Promise<Serv
   };
 }
 
+function portOption(args: string[], name: string): number | undefined {
+  const i = args.indexOf(name);
+  if (i === -1) return undefined;
+  const port = Number(args[i + 1]);
+  if (!Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error(`${name} needs a port number between 0 and 65535`);
+    process.exit(2);
+  }
+  return port;
+}
+
 async function main(): Promise<void> {
-  if (process.argv.includes("--help")) {
-    console.log(`Serves the local Firestore on ${HOST}:${FIRESTORE_PORT} and the local Realtime Database on ${HOST}:${DATABASE_PORT}. Stop with Ctrl-C.`);
+  const args = process.argv.slice(2);
+  if (args.includes("--help")) {
+    console.log(
+      `Serves the local Firestore on ${HOST}:${FIRESTORE_PORT} and the local Realtime Database on ${HOST}:${DATABASE_PORT}.\n` +
+        "Options: --firestore-port N, --database-port N. Stop with Ctrl-C.",
+    );
     return;
   }
   let services: Services;
   try {
-    services = await startServices();
+    services = await startServices({ firestorePort: portOption(args, "--firestore-port"), databasePort: portOption(args, "--database-port") });
   } catch (err) {
     console.error(`Could not start the local services: ${(err as Error).message}`);
     process.exit(1);
