@@ -9,6 +9,7 @@
 #include "platform/window_host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -86,9 +87,11 @@ int run(int argc, char** argv) {
     fail_build(e.what());
   }
 
-  // 7. Until the window closes.
+  // 7. Until the window closes. Then exit at once: nothing is drained or joined, so a shell,
+  // a background program or an assistant call still in flight cannot hold the process open.
   host->run();
-  return 0;
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace qlm::app
