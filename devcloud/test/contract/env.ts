@@ -2,7 +2,7 @@
 // local services, and the clear endpoints. Shared by the Node and browser runs.
 
 import { type FirebaseApp, initializeApp } from "firebase/app";
-import { connectFirestoreEmulator, getFirestore } from "firebase/firestore/lite";
+import { connectFirestoreEmulator, getFirestore, setLogLevel } from "firebase/firestore/lite";
 import { connectDatabaseEmulator, forceWebSockets, getDatabase } from "firebase/database";
 import type { ContractEnv, SecondWriter } from "./table.ts";
 
@@ -46,6 +46,8 @@ export function restWriter(e: Endpoints): SecondWriter {
 }
 
 export function contractEnv(e: Endpoints, app: FirebaseApp, secondWriter: SecondWriter): ContractEnv {
+  // Several cases expect failed writes; the SDK would log each as a warning.
+  setLogLevel("error");
   const firestore = getFirestore(app);
   connectFirestoreEmulator(firestore, e.host, e.firestorePort);
   // The client's local build does the same: long polling cannot reach a local database from the app.
