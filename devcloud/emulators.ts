@@ -20,6 +20,8 @@ export interface EmulatorSettings {
   functionsPort: number;
   /** host:port of the Realtime Database the functions read and write through firebase-admin. */
   databaseEmulatorHost: string;
+  /** The database's namespace, e.g. "demo-qlm-default-rtdb". */
+  databaseNamespace: string;
   /** Receives each line the emulators print. */
   log?: (line: string) => void;
   /** Upper bound for the emulators to come up (the first start takes about 8 s). */
@@ -35,6 +37,7 @@ export interface Emulators {
 const DEFAULT_START_TIMEOUT_MS = 90_000;
 const STOP_GRACE_MS = 15_000;
 const LOG_TAIL_LINES = 60;
+const ANSI_ESCAPES = /\u001b\[[0-9;]*[A-Za-z]/g;
 
 function firebaseCli(): string {
   const require = createRequire(import.meta.url);
@@ -115,13 +118,17 @@ export async function startEmulators(settings: EmulatorSettings): Promise<Emulat
       ...process.env,
       // firebase-admin in the functions reaches our own Realtime Database service.
       FIREBASE_DATABASE_EMULATOR_HOST: settings.databaseEmulatorHost,
+      // Without it firebase-tools gives the functions https://<project>.firebaseio.com,
+      // whose namespace is the bare project id.
+      DATABASE_URL: `https://${settings.databaseNamespace}.firebaseio.com`,
       NO_UPDATE_NOTIFIER: "1",
       FORCE_COLOR: "0",
     },
   });
   const pid = child.pid!;
   const onOutput = (chunk: Buffer) => {
-    for (const line of chunk.toString("utf8").split(/\r?\n/)) {
+    // firebase-tools colours its output even into a pipe.
+    for (const line of chunk.toString("utf8").replace(ANSI_ESCAPES, "").split(/\r?\n/)) {
       if (line.trim() === "") continue;
       tail.push(line);
       if (tail.length > LOG_TAIL_LINES) tail.shift();
@@ -143,7 +150,9 @@ export async function startEmulators(settings: EmulatorSettings): Promise<Emulat
     if (isRunning(child)) {
       // firebase-tools shuts its emulators down on SIGTERM; anything left is killed.
       process.kill(pid, "SIGTERM");
-      await Promise.race([exited, new Promise((r) => setTimeout(r, STOP_GRACE_MS))]);
+      let grace: NodeJS.Timeout | undefined;
+      await Promise.race([exited, new Promise((r) => (grace = setTimeout(r, STOP_GRACE_MS)))]);
+      clearTimeout(grace);
     }
     if (groupAlive(pid)) {
       process.kill(-pid, "SIGKILL");

@@ -160,6 +160,7 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
       authPort: AUTH_PORT,
       functionsPort: FUNCTIONS_PORT,
       databaseEmulatorHost: `${HOST}:${DATABASE_PORT}`,
+      databaseNamespace: DATABASE_NAMESPACE,
       // Start-up chatter only when debugging; afterwards the functions' own log lines.
       log: (line) => {
         if (emulatorsReady || debugEnabled()) log(`  [emulators] ${line}`);
