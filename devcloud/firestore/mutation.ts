@@ -71,7 +71,8 @@ function parseTransform(raw: unknown, where: string): Transform {
   if (!isObject(raw)) throw invalidArgument(`${where}: a field transform must be an object`);
   const path = parseFieldPath(raw.fieldPath, `${where}.fieldPath`);
   if ("setToServerValue" in raw) {
-    if (raw.setToServerValue !== "REQUEST_TIME") throw invalidArgument(`${where}: setToServerValue must be "REQUEST_TIME"`);
+    // 1 is REQUEST_TIME as Google's REST client numbers it.
+    if (raw.setToServerValue !== "REQUEST_TIME" && raw.setToServerValue !== 1) throw invalidArgument(`${where}: setToServerValue must be "REQUEST_TIME"`);
     return { path, kind: "serverTime" };
   }
   for (const kind of ["increment", "maximum", "minimum"] as const) {

@@ -34,6 +34,17 @@ export interface QueryDocument {
   document: StoredDocument;
 }
 
+// Google's REST client (used by firebase-admin with preferRest) sends enums as
+// their numbers; the web SDK sends their names.
+const FIELD_OP_NAMES = ["", "LESS_THAN", "LESS_THAN_OR_EQUAL", "GREATER_THAN", "GREATER_THAN_OR_EQUAL", "EQUAL", "NOT_EQUAL", "ARRAY_CONTAINS", "IN", "ARRAY_CONTAINS_ANY", "NOT_IN"];
+const UNARY_OP_NAMES = ["", "", "IS_NAN", "IS_NULL", "IS_NOT_NAN", "IS_NOT_NULL"];
+const COMPOSITE_OP_NAMES = ["", "AND", "OR"];
+const DIRECTION_NAMES = ["", "ASCENDING", "DESCENDING"];
+
+function enumName(raw: unknown, names: string[]): string {
+  return typeof raw === "number" ? (names[raw] ?? String(raw)) : String(raw);
+}
+
 function isObject(x: unknown): x is Record<string, unknown> {
   return typeof x === "object" && x !== null && !Array.isArray(x);
 }
@@ -61,7 +72,7 @@ function parseFilter(raw: unknown, where: string): Filter {
   if (isObject(raw.fieldFilter)) {
     const f = raw.fieldFilter;
     const path = parseFieldPath(isObject(f.field) ? f.field.fieldPath : undefined, `${where}.fieldFilter.field`);
-    const op = String(f.op);
+    const op = enumName(f.op, FIELD_OP_NAMES);
     if (ORDERING_OPS.includes(op)) throw unimplemented(`${where}: the operator ${op} is not supported by this local Firestore (only equality, in and array-contains)`);
     if (!FIELD_OPS.includes(op)) throw invalidArgument(`${where}: unknown operator ${op}`);
     const value = normalizeValue(f.value, `${where}.fieldFilter.value`);
@@ -71,15 +82,16 @@ function parseFilter(raw: unknown, where: string): Filter {
   if (isObject(raw.unaryFilter)) {
     const f = raw.unaryFilter;
     const path = parseFieldPath(isObject(f.field) ? f.field.fieldPath : undefined, `${where}.unaryFilter.field`);
-    const op = String(f.op);
+    const op = enumName(f.op, UNARY_OP_NAMES);
     if (!UNARY_OPS.includes(op)) throw invalidArgument(`${where}: unknown operator ${op}`);
     return { kind: "unary", path, op: op as UnaryOp };
   }
   if (isObject(raw.compositeFilter)) {
     const f = raw.compositeFilter;
-    if (f.op !== "AND" && f.op !== "OR") throw invalidArgument(`${where}: compositeFilter.op must be AND or OR`);
+    const op = enumName(f.op, COMPOSITE_OP_NAMES);
+    if (op !== "AND" && op !== "OR") throw invalidArgument(`${where}: compositeFilter.op must be AND or OR`);
     if (!Array.isArray(f.filters)) throw invalidArgument(`${where}: compositeFilter.filters must be a list`);
-    return { kind: "composite", op: f.op, filters: f.filters.map((x, i) => parseFilter(x, `${where}.compositeFilter.filters[${i}]`)) };
+    return { kind: "composite", op, filters: f.filters.map((x, i) => parseFilter(x, `${where}.compositeFilter.filters[${i}]`)) };
   }
   throw invalidArgument(`${where} must hold fieldFilter, unaryFilter or compositeFilter`);
 }
@@ -92,7 +104,7 @@ function parseOrder(raw: unknown): boolean {
   for (const [i, o] of raw.entries()) {
     const path = isObject(o) && isObject(o.field) ? o.field.fieldPath : undefined;
     if (path !== "__name__") throw unimplemented(`structuredQuery.orderBy[${i}]: ordering by fields is not supported by this local Firestore (only by document name)`);
-    descending = isObject(o) && o.direction === "DESCENDING";
+    descending = isObject(o) && enumName(o.direction, DIRECTION_NAMES) === "DESCENDING";
   }
   return descending;
 }

@@ -31,6 +31,7 @@ describe("runQuery", () => {
     ["in", [], { from: [{ collectionId: "courses" }], where: { fieldFilter: { field: { fieldPath: "status" }, op: "IN", value: { arrayValue: { values: [str("draft"), str("gone")] } } } } }, ["courses/c2"]],
     ["AND of two filters", [], { from: [{ collectionId: "courses" }], where: { compositeFilter: { op: "AND", filters: [eq("status", str("published")), eq("n", { doubleValue: 1 })] } } }, ["courses/c1", "courses/c10"]],
     ["document name equality", [], { from: [{ collectionId: "courses" }], where: eq("__name__", { referenceValue: nameOf(["courses", "c2"]) }) }, ["courses/c2"]],
+    ["operators as numbers (Google's REST client)", [], { from: [{ collectionId: "courses" }], where: { compositeFilter: { op: 1, filters: [{ fieldFilter: { field: { fieldPath: "status" }, op: 5, value: str("published") } }] } }, orderBy: [{ field: { fieldPath: "__name__" }, direction: 2 }] }, ["courses/c10", "courses/c1"]],
     ["descending, offset and limit", [], { from: [{ collectionId: "courses" }], orderBy: [{ field: { fieldPath: "__name__" }, direction: "DESCENDING" }], offset: 1, limit: 2 }, ["courses/c2", "courses/c10"]],
   ];
   it.each(cases)("%s", (_name, parent, structuredQuery, expected) => {

@@ -2,14 +2,14 @@ import { describe, expect, it } from "vitest";
 import { applyFieldMask } from "../../firestore/fields.ts";
 import { applyWrite, parseWrite, type StoredDocument } from "../../firestore/mutation.ts";
 import { FirestoreStore } from "../../firestore/store.ts";
-import { type Fields, parseTimestampJson } from "../../firestore/values.ts";
+import { type Fields, parseTimestampJson, type Value } from "../../firestore/values.ts";
 
 const db = { project: "demo-qlm", database: "(default)" };
 const NAME = "projects/demo-qlm/databases/(default)/documents/progress/u1/courses/c1";
 const str = (s: string) => ({ stringValue: s });
 const int = (n: number) => ({ integerValue: String(n) });
 const map = (fields: Fields) => ({ mapValue: { fields } });
-const arr = (...values: unknown[]) => ({ arrayValue: { values } });
+const arr = (...values: Value[]): Value => ({ arrayValue: { values } });
 
 describe("applyFieldMask", () => {
   const stored: Fields = { a: int(1), m: map({ keep: str("k"), x: int(1) }), s: str("scalar") };
