@@ -2,6 +2,7 @@
 // HTTPS with a certificate made here to show that certificates are checked.
 
 #include "commands/assistant/ask_ta.h"
+#include "commands/assistant/ta_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,34 @@ TEST_F(AskTa, UnreachableServerGivesTheClientsDescription) {
   const qlm::CommandResult result = ask_ta("c", {}, "q");
   ASSERT_FALSE(result.is_ok());
   EXPECT_TRUE(result.error_text().starts_with("Couldn't connect to server")) << result.error_text();
+}
+
+TEST(MessagesEndpoint, BaseAddressSetting) {
+  struct Case {
+    const char* base;
+    std::string url;  // empty when the base is refused
+  };
+  const std::vector<Case> cases = {
+      {nullptr, "https://api.anthropic.com/v1/messages"},
+      {"", "https://api.anthropic.com/v1/messages"},
+      {"https://relay.example.org/anthropic/", "https://relay.example.org/anthropic/v1/messages"},
+      {"HTTPS://API.EXAMPLE.ORG", "HTTPS://API.EXAMPLE.ORG/v1/messages"},
+      {"http://LOCALHOST:9000", "http://LOCALHOST:9000/v1/messages"},
+      {"http://127.0.0.2:9000/", "http://127.0.0.2:9000/v1/messages"},
+      {"http://[::1]:9000", "http://[::1]:9000/v1/messages"},
+      {"http://user@127.0.0.1:9000", "http://user@127.0.0.1:9000/v1/messages"},
+      {"http://127.0.0.1.example.com", ""},
+      {"http://127.0.0.1@example.com", ""},
+      {"http://[::2]:9000", ""},
+      {"https://", ""},
+      {"api.anthropic.com", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base == nullptr ? "unset" : c.base);
+    const qlm::assistant::Endpoint endpoint = qlm::assistant::messages_endpoint(c.base);
+    EXPECT_EQ(endpoint.url, c.url);
+    EXPECT_EQ(endpoint.error.empty(), !c.url.empty());
+  }
 }
 
 // ---- certificate verification ----
