@@ -26,7 +26,10 @@ function taggedKey(x: Record<string, unknown>): string | null {
   return keys.length === 1 && keys[0].startsWith("$") ? keys[0] : null;
 }
 
-export function seedValueToFirestore(raw: unknown, where: string, db: DatabaseId, insideArray = false): Value {
+const MAX_DEPTH = 20;
+
+export function seedValueToFirestore(raw: unknown, where: string, db: DatabaseId, insideArray = false, depth = 0): Value {
+  if (depth > MAX_DEPTH) throw invalidArgument(`${where}: values may be nested at most ${MAX_DEPTH} levels deep`);
   if (raw === null) return { nullValue: null };
   if (typeof raw === "boolean") return { booleanValue: raw };
   if (typeof raw === "string") return { stringValue: raw };
@@ -37,11 +40,11 @@ export function seedValueToFirestore(raw: unknown, where: string, db: DatabaseId
   }
   if (Array.isArray(raw)) {
     if (insideArray) throw invalidArgument(`${where}: an array cannot directly contain another array`);
-    return { arrayValue: { values: raw.map((v, i) => seedValueToFirestore(v, `${where}[${i}]`, db, true)) } };
+    return { arrayValue: { values: raw.map((v, i) => seedValueToFirestore(v, `${where}[${i}]`, db, true, depth + 1)) } };
   }
   if (!isObject(raw)) throw invalidArgument(`${where}: unsupported value ${String(raw)}`);
   const tag = taggedKey(raw);
-  if (tag === null) return { mapValue: { fields: seedFieldsToFirestore(raw, where, db) } };
+  if (tag === null) return { mapValue: { fields: seedFieldsToFirestore(raw, where, db, depth + 1) } };
   const v = raw[tag];
   switch (tag) {
     case "$timestamp":
@@ -68,11 +71,11 @@ export function seedValueToFirestore(raw: unknown, where: string, db: DatabaseId
   }
 }
 
-export function seedFieldsToFirestore(raw: Record<string, unknown>, where: string, db: DatabaseId): Fields {
+export function seedFieldsToFirestore(raw: Record<string, unknown>, where: string, db: DatabaseId, depth = 0): Fields {
   const fields: Fields = {};
   for (const [name, value] of Object.entries(raw)) {
     if (name === "") throw invalidArgument(`${where}: a field name cannot be empty`);
-    fields[name] = seedValueToFirestore(value, `${where}.${name}`, db);
+    fields[name] = seedValueToFirestore(value, `${where}.${name}`, db, false, depth);
   }
   return fields;
 }

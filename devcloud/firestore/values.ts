@@ -47,8 +47,12 @@ function isPlainObject(x: unknown): x is Record<string, unknown> {
   return typeof x === "object" && x !== null && !Array.isArray(x);
 }
 
+// Firestore refuses maps and arrays nested deeper than this.
+const MAX_DEPTH = 20;
+
 /** Checks one value as received over the wire and returns its canonical form. */
-export function normalizeValue(raw: unknown, where: string, insideArray = false): Value {
+export function normalizeValue(raw: unknown, where: string, insideArray = false, depth = 0): Value {
+  if (depth > MAX_DEPTH) throw invalidArgument(`${where}: values may be nested at most ${MAX_DEPTH} levels deep`);
   if (!isPlainObject(raw)) throw invalidArgument(`${where}: a value must be an object such as {"stringValue": "…"}`);
   const keys = Object.keys(raw);
   if (keys.length !== 1 || !(VALUE_KINDS as readonly string[]).includes(keys[0]))
@@ -90,22 +94,22 @@ export function normalizeValue(raw: unknown, where: string, insideArray = false)
       if (!isPlainObject(v)) throw invalidArgument(`${where}: arrayValue must be an object with "values"`);
       const items = v.values ?? [];
       if (!Array.isArray(items)) throw invalidArgument(`${where}: arrayValue.values must be a list`);
-      return { arrayValue: { values: items.map((item, i) => normalizeValue(item, `${where}[${i}]`, true)) } };
+      return { arrayValue: { values: items.map((item, i) => normalizeValue(item, `${where}[${i}]`, true, depth + 1)) } };
     }
     case "mapValue": {
       if (!isPlainObject(v)) throw invalidArgument(`${where}: mapValue must be an object with "fields"`);
-      return { mapValue: { fields: normalizeFields(v.fields ?? {}, where) } };
+      return { mapValue: { fields: normalizeFields(v.fields ?? {}, where, depth + 1) } };
     }
   }
 }
 
 /** Checks a document's field map (or a map value's fields). */
-export function normalizeFields(raw: unknown, where: string): Fields {
+export function normalizeFields(raw: unknown, where: string, depth = 0): Fields {
   if (!isPlainObject(raw)) throw invalidArgument(`${where}: fields must be an object`);
   const out: Fields = {};
   for (const [name, value] of Object.entries(raw)) {
     if (name === "") throw invalidArgument(`${where}: a field name cannot be empty`);
-    out[name] = normalizeValue(value, where ? `${where}.${name}` : name);
+    out[name] = normalizeValue(value, where ? `${where}.${name}` : name, false, depth);
   }
   return out;
 }

@@ -6,6 +6,7 @@ export type Path = string[];
 
 const FORBIDDEN_KEY_CHARS = /[.$#[\]/\u0000-\u001f\u007f]/;
 const MAX_KEY_BYTES = 768;
+const MAX_PATH_DEPTH = 32;
 
 export function checkKey(key: string, where: string): void {
   if (key === "") throw badRequest(`${where}: a key cannot be empty`);
@@ -17,6 +18,7 @@ export function checkKey(key: string, where: string): void {
 export function parsePath(text: unknown, where = "path"): Path {
   if (typeof text !== "string") throw badRequest(`${where}: a path must be a string`);
   const segments = text.split("/").filter((s) => s !== "");
+  if (segments.length > MAX_PATH_DEPTH) throw badRequest(`${where}: a path may have at most ${MAX_PATH_DEPTH} keys`);
   segments.forEach((s) => checkKey(s, where));
   return segments;
 }

@@ -40,6 +40,7 @@ describe("normalizeValue", () => {
     ["bad timestamp", { timestampValue: "yesterday" }, "RFC 3339"],
     ["impossible date", { timestampValue: "2024-02-30T00:00:00Z" }, "not a valid date"],
     ["empty field name", { mapValue: { fields: { "": { nullValue: null } } } }, "cannot be empty"],
+    ["maps nested too deep", JSON.parse('{"mapValue":{"fields":{"a":'.repeat(30) + '{"nullValue":null}' + "}}}".repeat(30)), "nested at most"],
   ];
   it.each(refused)("refuses %s with INVALID_ARGUMENT", (_name, raw, message) => {
     const call = () => normalizeValue(raw, "v");

@@ -15,6 +15,10 @@ describe("paths", () => {
   it.each(["a.b", "a/$x", "a#", "a[0]", "x\u0001"])("refuses %j", (text) => {
     expect(() => parsePath(text)).toThrow("contains one of");
   });
+
+  it("refuses paths deeper than 32 keys", () => {
+    expect(() => parsePath("a/".repeat(33))).toThrow("at most 32 keys");
+  });
 });
 
 describe("toStored", () => {
