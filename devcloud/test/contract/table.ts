@@ -99,7 +99,10 @@ const firestoreCases: ContractCase[] = [
       await setDoc(doc(firestore, "courses/c1/lessons/b/timeline/t2"), { offset_seconds: 0, action: "layout", mode: "focus_terminal" });
       await setDoc(doc(firestore, "courses/c1/lessons/b/timeline/t1"), { offset_seconds: 5, action: "slide", slide: 2, step_id: "s2" });
       await setDoc(doc(firestore, "courses/c1/lessons/b/timeline/t3"), { offset_seconds: 5.5, action: "navigate_lesson", lessonId: "c" });
-      const lessons = await getDocs(collection(firestore, "courses/c1/lessons"));
+      await setDoc(doc(firestore, "courses/c1"), { title: "One", lesson_order: ["b", "a"] });
+      // The catalogue reads the course and its lessons at the same time.
+      const [course, lessons] = await Promise.all([getDoc(doc(firestore, "courses/c1")), getDocs(collection(firestore, "courses/c1/lessons"))]);
+      expectEqual(course.data(), { title: "One", lesson_order: ["b", "a"] }, "course read beside its lessons");
       expectEqual(
         lessons.docs.map((d) => ({ id: d.id, ...d.data() })),
         [
