@@ -1,19 +1,158 @@
 #include "commands/pty/pty_commands.h"
 
+#include "commands/pty/pty_output.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <system_error>
+#include <utility>
+
 namespace qlm::pty {
 namespace {
-CommandResult not_implemented() { return CommandResult::error("not implemented: terminal sessions"); }
+
+// How long the first read_pty that finds the shell ended waits for the reader thread to reach
+// the end of the stream, so the shell's last output is answered together with its status.
+constexpr std::chrono::milliseconds kExitDrain(250);
+
+CommandResult not_found(uint32_t id) { return CommandResult::error("PTY session " + std::to_string(id) + " not found"); }
+
 }  // namespace
 
-CommandResult spawn_pty(PtyMap&, uint16_t, uint16_t) { return not_implemented(); }
-CommandResult read_pty(PtyMap&, uint32_t id) {
-  return CommandResult::error("PTY session " + std::to_string(id) + " not found");
+std::string pty_exit_text(const platform::PtyExit& exit) {
+  switch (exit.kind) {
+    case platform::PtyExit::Kind::Code:
+      return exit.value == 0 ? "Success" : "Exited with code " + std::to_string(exit.value);
+    case platform::PtyExit::Kind::Signal:
+      return "Terminated by signal " + std::to_string(exit.value) +
+             (exit.signal_name.empty() ? "" : " (" + exit.signal_name + ")");
+    case platform::PtyExit::Kind::Unknown:
+      break;
+  }
+  return "Exited (status unavailable)";
 }
-CommandResult write_pty(PtyMap&, uint32_t, const std::string&) { return CommandResult::ok(); }
-CommandResult resize_pty(PtyMap&, uint32_t, uint16_t, uint16_t) { return CommandResult::ok(); }
-CommandResult kill_pty(PtyMap&, uint32_t) { return CommandResult::ok(); }
-CommandResult get_pty_cwd(PtyMap&, uint32_t id) {
-  return CommandResult::error("PTY session " + std::to_string(id) + " not found");
+
+CommandResult spawn_pty(PtyMap& map, uint16_t cols, uint16_t rows) {
+  // Opening the terminal and starting the shell happen without the registry lock.
+  auto pair = platform::open_pty(platform::PtySize{rows, cols});
+  if (!pair) return CommandResult::error("Failed to open PTY: " + pair.error());
+  const std::string shell = platform::pty_default_shell();
+  auto child = pair.value().slave->spawn_shell(shell);
+  if (!child) return CommandResult::error("Failed to spawn shell `" + shell + "`: " + child.error());
+  pair.value().slave.reset();  // the shell holds the terminal side now
+
+  // From here on a failure releases the partly built session: the child handle ends and
+  // collects the shell, the output share stops the reader thread.
+  const uint32_t id = NEXT_PTY_ID.fetch_add(1);
+  PtySession session;
+  session.child = std::move(child.value());
+  session.master = std::move(pair.value().master);
+
+  auto reader = session.master->clone_reader();
+  if (!reader) return CommandResult::error(reader.error());
+  auto buffer = std::make_shared<PtyOutput>();
+  session.output = PtyOutputShare(buffer, reader.value());
+  try {
+    start_pty_output_reader(reader.value(), buffer);
+  } catch (const std::exception& e) {
+    return CommandResult::error(e.what());
+  }
+
+  auto writer = session.master->take_writer();
+  if (!writer) return CommandResult::error(writer.error());
+  session.writer = std::move(writer.value());
+
+  {
+    std::lock_guard lock(map.mutex);
+    map.sessions.insert_or_assign(id, std::move(session));
+  }
+  return CommandResult::ok(id);
+}
+
+CommandResult read_pty(PtyMap& map, uint32_t id) {
+  std::lock_guard lock(map.mutex);
+  auto it = map.sessions.find(id);
+  if (it == map.sessions.end()) return not_found(id);
+  PtySession& session = it->second;
+  bool just_ended = false;
+  if (!session.status_message) {
+    auto status = session.child->try_wait();
+    if (!status) return CommandResult::error(status.error());
+    if (!status.value().running) {
+      session.status_message = pty_exit_text(status.value().exit);
+      just_ended = true;
+    }
+  }
+  std::string output = take_pty_output(*session.output.buffer(), just_ended ? kExitDrain : std::chrono::milliseconds(0));
+  Json result = Json::object();
+  result["output"] = std::move(output);
+  result["running"] = !session.status_message.has_value();
+  result["statusMessage"] = session.status_message ? Json(*session.status_message) : Json(nullptr);
+  return CommandResult::ok(std::move(result));
+}
+
+CommandResult write_pty(PtyMap& map, uint32_t id, const std::string& data) {
+  std::lock_guard lock(map.mutex);
+  auto it = map.sessions.find(id);
+  if (it == map.sessions.end()) return CommandResult::ok();
+  // While the write may block (the program is not reading its input), the reader thread keeps
+  // reading past the high-water mark, so a program that must get its output out before it
+  // reads more input cannot deadlock with the blocked UI thread.
+  PtyOutput& output = *it->second.output.buffer();
+  {
+    std::lock_guard output_lock(output.mutex);
+    ++output.writing;
+  }
+  output.space.notify_all();
+  const std::string error = it->second.writer->write_all(data);
+  {
+    std::lock_guard output_lock(output.mutex);
+    --output.writing;
+  }
+  if (!error.empty()) return CommandResult::error(error);
+  return CommandResult::ok();
+}
+
+CommandResult resize_pty(PtyMap& map, uint32_t id, uint16_t cols, uint16_t rows) {
+  std::lock_guard lock(map.mutex);
+  auto it = map.sessions.find(id);
+  if (it == map.sessions.end()) return CommandResult::ok();
+  const std::string error = it->second.master->resize(platform::PtySize{rows, cols});
+  if (!error.empty()) return CommandResult::error(error);
+  return CommandResult::ok();
+}
+
+CommandResult kill_pty(PtyMap& map, uint32_t id) {
+  std::lock_guard lock(map.mutex);
+  auto node = map.sessions.extract(id);
+  if (node.empty()) return CommandResult::ok();
+  PtySession& session = node.mapped();
+  std::string error;
+  // A shell that already ended is only collected, never signalled. When its status cannot be
+  // told it is ended all the same, so that no process or zombie is left behind.
+  auto status = session.child->try_wait();
+  if (!status) error = status.error();
+  if (!status || status.value().running) {
+    const std::string terminated = session.child->terminate();
+    if (error.empty()) error = terminated;
+  }
+  // `node` releases the session (writer, terminal, output share, child) before the lock goes.
+  if (!error.empty()) return CommandResult::error(error);
+  return CommandResult::ok();
+}
+
+CommandResult get_pty_cwd(PtyMap& map, uint32_t id) {
+  std::lock_guard lock(map.mutex);
+  auto it = map.sessions.find(id);
+  if (it == map.sessions.end()) return not_found(id);
+  // Collect a shell that has ended, so its process id is never read once it could be reused;
+  // read_pty reports the ended shell's status as usual.
+  [[maybe_unused]] auto status = it->second.child->try_wait();
+  const auto pid = it->second.child->pid();
+  if (!pid) return CommandResult::error("No PID available");
+  auto cwd = platform::pty_process_cwd(*pid);
+  if (!cwd) return CommandResult::error(cwd.error());
+  return CommandResult::ok(std::move(cwd.value()));
 }
 
 }  // namespace qlm::pty

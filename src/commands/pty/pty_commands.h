@@ -3,6 +3,7 @@
 
 #include "commands/pty/pty_map.h"
 #include "common/result.h"
+#include "platform/pty.h"
 
 #include <cstdint>
 #include <string>
@@ -15,5 +16,11 @@ CommandResult write_pty(PtyMap& map, uint32_t id, const std::string& data);
 CommandResult resize_pty(PtyMap& map, uint32_t id, uint16_t cols, uint16_t rows);
 CommandResult kill_pty(PtyMap& map, uint32_t id);
 CommandResult get_pty_cwd(PtyMap& map, uint32_t id);
+
+// The session's status text for an ended shell: "Success" for exit code 0, "Exited with code
+// {code}" otherwise, "Terminated by signal {n} ({name})" for a shell ended by a signal
+// ("Terminated by signal {n}" when the signal has no known name), and "Exited (status
+// unavailable)" when the status could not be collected.
+std::string pty_exit_text(const platform::PtyExit& exit);
 
 }  // namespace qlm::pty

@@ -1,8 +1,91 @@
 #pragma once
 // Registry of terminal sessions, keyed by session id.
+//
+// Locks: PtyMap::mutex guards the map and every PtySession in it; each session's output buffer
+// has a lock of its own. Order: the registry lock first, then a session's output lock, never
+// the reverse. The output reader threads take only their own buffer's lock.
+
+#include "platform/pty.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace qlm::pty {
 
-class PtyMap {};
+// High-water mark of a session's unread output. When the buffer holds this much the reader
+// thread stops reading until read_pty takes the buffer, so the kernel's terminal buffer fills
+// and the program writing blocks: backpressure, nothing lost. The buffer may exceed the mark by
+// at most one decoded read block, except while a write_pty is in progress: a program that reads
+// its input only after writing its output (cat of a large paste) must not leave the UI thread
+// blocked in write_pty while its output waits for a read_pty that cannot come.
+inline constexpr std::size_t kPtyOutputHighWater = 4 * 1024 * 1024;
+
+// Size of the reader thread's read blocks.
+inline constexpr std::size_t kPtyReadBlock = 4096;
+
+// The output buffer shared by a session and its reader thread.
+struct PtyOutput {
+  std::mutex mutex;
+  std::condition_variable space;    // the reader waits here while the buffer is full
+  std::condition_variable changed;  // signalled when text is appended or the stream ends
+  std::string text;                 // decoded output not yet taken (valid UTF-8)
+  int writing = 0;                  // write_pty calls in progress: the high-water mark is lifted
+  bool closed = false;              // the session was released: the reader stops at once
+  bool ended = false;               // the reader has reached the end of the stream
+};
+
+// A session's share of its output buffer, linked to the reader thread. Releasing it discards
+// unread output, wakes a reader waiting for space and interrupts a blocked read, so the
+// reader thread ends (and closes its descriptors) even if some process still holds the
+// terminal open.
+class PtyOutputShare {
+ public:
+  PtyOutputShare() = default;
+  PtyOutputShare(std::shared_ptr<PtyOutput> buffer, std::shared_ptr<platform::PtyReader> reader)
+      : buffer_(std::move(buffer)), reader_(std::move(reader)) {}
+  PtyOutputShare(PtyOutputShare&& other) noexcept = default;
+  PtyOutputShare& operator=(PtyOutputShare&& other) noexcept {
+    if (this != &other) {
+      release();
+      buffer_ = std::move(other.buffer_);
+      reader_ = std::move(other.reader_);
+    }
+    return *this;
+  }
+  PtyOutputShare(const PtyOutputShare&) = delete;
+  PtyOutputShare& operator=(const PtyOutputShare&) = delete;
+  ~PtyOutputShare() { release(); }
+
+  PtyOutput* buffer() const { return buffer_.get(); }
+  void release();
+
+ private:
+  std::shared_ptr<PtyOutput> buffer_;
+  std::shared_ptr<platform::PtyReader> reader_;
+};
+
+// One open session, owned by the registry.
+struct PtySession {
+  std::unique_ptr<platform::PtyWriter> writer;
+  std::unique_ptr<platform::PtyMaster> master;
+  PtyOutputShare output;
+  std::unique_ptr<platform::PtyChild> child;  // destroyed first: an uncollected child is ended
+  std::optional<std::string> status_message;  // absent while the shell is believed running
+};
+
+struct PtyMap {
+  std::mutex mutex;
+  std::unordered_map<uint32_t, PtySession> sessions;
+};
+
+// Session ids: 1, 2, 3 … in the order shells were started, never reused in one run.
+inline std::atomic<uint32_t> NEXT_PTY_ID{1};
 
 }  // namespace qlm::pty

@@ -1,0 +1,80 @@
+#include "commands/pty/pty_output.h"
+
+#include "common/utf8.h"
+
+#include <string_view>
+#include <thread>
+
+namespace qlm::pty {
+
+void PtyOutputShare::release() {
+  if (buffer_) {
+    {
+      std::lock_guard lock(buffer_->mutex);
+      buffer_->closed = true;
+      buffer_->text.clear();
+      buffer_->text.shrink_to_fit();
+    }
+    buffer_->space.notify_all();
+    buffer_->changed.notify_all();
+    buffer_.reset();
+  }
+  if (reader_) {
+    reader_->interrupt();
+    reader_.reset();
+  }
+}
+
+void pump_pty_output(platform::PtyReader& reader, PtyOutput& output) {
+  char block[kPtyReadBlock];
+  std::string carry;  // bytes of a character whose end has not been read yet
+  for (;;) {
+    const std::ptrdiff_t n = reader.read(block, sizeof block);
+    if (n <= 0) break;
+    std::string text = utf8::decode_lossy_streaming(std::string_view(block, static_cast<std::size_t>(n)), carry);
+    if (text.empty()) continue;
+    std::unique_lock lock(output.mutex);
+    output.space.wait(lock, [&] { 
+      return output.closed || output.writing > 0 || output.text.size() < kPtyOutputHighWater;
+    });
+    if (output.closed) return;
+    output.text.append(text);
+    lock.unlock();
+    output.changed.notify_all();
+  }
+  std::unique_lock lock(output.mutex);
+  // A sequence still incomplete at the end of the stream is truly broken.
+  if (!carry.empty() && !output.closed) output.text.append(utf8::decode_lossy(carry));
+  output.ended = true;
+  lock.unlock();
+  output.changed.notify_all();
+}
+
+void start_pty_output_reader(std::shared_ptr<platform::PtyReader> reader, std::shared_ptr<PtyOutput> output) {
+  std::thread([reader = std::move(reader), output = std::move(output)] { pump_pty_output(*reader, *output); })
+      .detach();
+}
+
+std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) {
+  std::unique_lock lock(output.mutex);
+  std::string taken = std::move(output.text);
+  output.text.clear();
+  if (drain.count() > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + drain;
+    while (!output.ended && !output.closed && taken.size() < kPtyOutputHighWater) {
+      output.space.notify_all();
+      if (output.changed.wait_until(lock, deadline) == std::cv_status::timeout) {
+        taken.append(output.text);
+        output.text.clear();
+        break;
+      }
+      taken.append(output.text);
+      output.text.clear();
+    }
+  }
+  lock.unlock();
+  output.space.notify_all();
+  return taken;
+}
+
+}  // namespace qlm::pty
