@@ -1,8 +1,9 @@
 // Starts and stops firebase-tools' Auth and Functions emulators for the local cloud,
 // running the functions of cloud/functions with the settings in cloud/firebase.json.
 //
-// firebase-tools runs the functions in child processes of its own, so it is started as the
-// leader of a new process group and stopped by signalling that whole group.
+// firebase-tools runs the functions in child processes of its own, so it is started (under
+// emulator-guard.mjs) as a new process group, and whatever is left of that group is killed
+// when it stops. The guard also stops it should this process end without stopping it.
 
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync } from "node:fs";
@@ -12,6 +13,7 @@ import { fileURLToPath } from "node:url";
 
 export const CLOUD_DIR = join(dirname(fileURLToPath(import.meta.url)), "..", "cloud");
 const FUNCTIONS_DIR = join(CLOUD_DIR, "functions");
+const GUARD = join(dirname(fileURLToPath(import.meta.url)), "emulator-guard.mjs");
 
 export interface EmulatorSettings {
   projectId: string;
@@ -110,10 +112,11 @@ export async function startEmulators(settings: EmulatorSettings): Promise<Emulat
   const authUrl = `http://${settings.host}:${settings.authPort}`;
   const functionsUrl = `http://${settings.host}:${settings.functionsPort}`;
   const tail: string[] = [];
-  const child = spawn(process.execPath, [cli, "emulators:start", "--project", settings.projectId, "--only", "auth,functions"], {
+  const child = spawn(process.execPath, [GUARD, cli, "emulators:start", "--project", settings.projectId, "--only", "auth,functions"], {
     cwd: CLOUD_DIR,
     detached: true,
-    stdio: ["ignore", "pipe", "pipe"],
+    // The guard watches its input: it closes when this process ends, however it ends.
+    stdio: ["pipe", "pipe", "pipe"],
     env: {
       ...process.env,
       // firebase-admin in the functions reaches our own Realtime Database service.
@@ -158,6 +161,7 @@ export async function startEmulators(settings: EmulatorSettings): Promise<Emulat
       process.kill(-pid, "SIGKILL");
       await waitFor(() => !groupAlive(pid), 5_000, 50);
     }
+    child.stdin!.destroy();
   }
 
   const ready = await waitFor(

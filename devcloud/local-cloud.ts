@@ -87,6 +87,8 @@ export interface StartOptions {
   reuseRunning?: boolean;
   /** Progress messages; nothing is printed when absent. */
   log?: (line: string) => void;
+  /** The emulators' output once they are up (every function call and its log lines). */
+  emulatorLog?: (line: string) => void;
 }
 
 function localRelaySettings(): RelayPageSettings {
@@ -127,6 +129,18 @@ export async function localCloudRunning(): Promise<boolean> {
   return true;
 }
 
+// Long enough for another process's start to finish (the emulators are the slow part).
+const STARTING_CLOUD_WAIT_MS = 120_000;
+
+async function becomesRunning(timeoutMs: number): Promise<boolean> {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await localCloudRunning().catch(() => false)) return true;
+    await new Promise((r) => setTimeout(r, 1_000));
+  }
+  return false;
+}
+
 export async function startLocalCloud(options: StartOptions = {}): Promise<LocalCloud> {
   const log = options.log ?? (() => undefined);
   if (await localCloudRunning()) {
@@ -136,7 +150,14 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
     log("Using the local cloud that is already running.");
     return { reused: true, stop: async () => undefined };
   }
-  await assertPortsFree(HOST, NEEDED_PORTS);
+  try {
+    await assertPortsFree(HOST, NEEDED_PORTS);
+  } catch (portsTaken) {
+    // Another process may be starting a local cloud right now (two suites started together).
+    if (options.reuseRunning === false || !(await becomesRunning(STARTING_CLOUD_WAIT_MS))) throw portsTaken;
+    log("Using the local cloud that another process has just started.");
+    return { reused: true, stop: async () => undefined };
+  }
 
   const stops: (() => Promise<void>)[] = [];
   const stopAll = async () => {
@@ -152,7 +173,7 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
     const firestore = await startFirestore({ host: HOST, port: FIRESTORE_PORT, projectId: PROJECT_ID });
     stops.push(() => firestore.close());
 
-    log("Starting the Auth and Functions emulators (about 10 s)…");
+    log("Starting the Auth and Functions emulators (10–30 s)…");
     let emulatorsReady = false;
     const emulators = await startEmulators({
       projectId: PROJECT_ID,
@@ -163,7 +184,7 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
       databaseNamespace: DATABASE_NAMESPACE,
       // Start-up chatter only when debugging; afterwards the functions' own log lines.
       log: (line) => {
-        if (emulatorsReady || debugEnabled()) log(`  [emulators] ${line}`);
+        if (emulatorsReady || debugEnabled()) options.emulatorLog?.(line);
       },
     });
     emulatorsReady = true;
@@ -239,7 +260,7 @@ async function main(): Promise<void> {
   };
   process.on("SIGINT", onSignal).on("SIGTERM", onSignal).on("SIGHUP", onSignal);
 
-  const cloud = await startLocalCloud({ reuseRunning: false, log: print });
+  const cloud = await startLocalCloud({ reuseRunning: false, log: print, emulatorLog: (line) => print(`  [emulators] ${line}`) });
   if (signalled === null) {
     print(
       [

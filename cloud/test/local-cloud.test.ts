@@ -5,7 +5,7 @@ import { randomUUID } from "node:crypto";
 import { createServer } from "node:net";
 
 import { sendSignInLinkToEmail } from "firebase/auth";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, inject, it } from "vitest";
 
 import { PROJECT_ID } from "../../devcloud/config.ts";
 import { LOCAL_CLOUD_URLS, latestSignInLink, localCloudRunning, resetLocalData } from "../../devcloud/local-cloud.ts";
@@ -51,7 +51,8 @@ describe("the running local cloud", () => {
     });
   });
 
-  it("resets to the demo data set: written data, relay nodes and accounts are gone", async () => {
+  // A reset would pull the data from under whoever else is using a shared local cloud.
+  it.skipIf(inject("localCloudShared"))("resets to the demo data set: written data, relay nodes and accounts are gone", async () => {
     await writeNode("questions/python-live/py-variables/q1", { text: "left over" });
     await writeNode(`auth_callbacks/${randomUUID()}`, { status: "pending" });
     await writeNode("sessions/python-live/live", false);
