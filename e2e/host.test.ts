@@ -241,3 +241,29 @@ describe("desktop host", () => {
     assert.match(second, /^uncaught later\n\nSource: .*:\d+:\d+$/);
   });
 });
+
+describe("closing the window", () => {
+  test("ends the program even while a shell and a background program run, and leaves the program running", async () => {
+    const app = await startApp();
+    await waitInPage(app.driver, `document.readyState === "complete"`);
+    const session = await callBridge(app.driver, "spawn_pty", { cols: 80, rows: 24 });
+    assert.equal(session.ok, true);
+    const background = await callBridge(app.driver, "spawn_process", { program: "sleep", args: ["30"] });
+    assert.equal(background.ok, true);
+    const windowId = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
+    const hostPid = Number(execFileSync("xdotool", ["getwindowpid", windowId]).toString().trim());
+
+    await app.stop();
+    await waitFor(() => {
+      try {
+        process.kill(hostPid, 0);
+        return undefined;
+      } catch {
+        return true;
+      }
+    }, "the program to exit");
+    // The host stops nothing on its way out: the background program is still there.
+    assert.doesNotThrow(() => process.kill(background.value as number, 0));
+    process.kill(background.value as number, "SIGKILL");
+  });
+});
