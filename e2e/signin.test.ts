@@ -1,0 +1,280 @@
+// Sign-in in the real program against the local cloud: the relay sign-in with the link opened in
+// the student's browser, the enrollment check, and what survives a restart (the sign-in, the theme).
+// Screenshots of the sign-in screen in both themes are written to $QLM_E2E_SHOTS (default: a
+// temporary folder, printed as a diagnostic).
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { chromium, type BrowserContext } from "playwright-core";
+import { By, type WebDriver } from "selenium-webdriver";
+import { latestSignInLink, LOCAL_CLOUD_URLS, startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { DATABASE_NAMESPACE } from "../devcloud/config.ts";
+import { startApp, waitInPage, type App } from "./harness.ts";
+
+const ENROLLED = "student@example.com";
+const NOT_ENROLLED = "stranger@example.com";
+const NOT_ENROLLED_MESSAGE = "No enrollment found for this email. Please use the email address you purchased with.";
+const SHOTS = process.env.QLM_E2E_SHOTS ?? mkdtempSync(join(tmpdir(), "qlm-e2e-signin-shots-"));
+
+const DARK_TOKENS = {
+  "--color-bg": "#0f0f14",
+  "--color-surface": "#16161e",
+  "--color-elevated": "#1e1e2a",
+  "--color-border": "#252535",
+  "--color-fg": "#e8e8f0",
+  "--color-fg-secondary": "#a0a0b8",
+  "--color-fg-muted": "#5a5a72",
+  "--color-teal": "#2dd4bf",
+  "--color-teal-dim": "#2dd4bf14",
+  "--color-red": "#f87171",
+  "--color-gold": "#fbbf24",
+  "--color-orange": "#f97316",
+  "--color-purple": "#a78bfa",
+};
+const LIGHT_TOKENS = {
+  "--color-bg": "#f5f5f7",
+  "--color-surface": "#fff",
+  "--color-elevated": "#f0f0f2",
+  "--color-border": "#d8d8e0",
+  "--color-fg": "#1a1a2e",
+  "--color-fg-secondary": "#4a4a60",
+  "--color-fg-muted": "#8888a0",
+  "--color-teal": "#0d9488",
+  "--color-teal-dim": "#0d948814",
+  "--color-red": "#dc2626",
+  "--color-gold": "#d97706",
+  "--color-orange": "#ea580c",
+  "--color-purple": "#7c3aed",
+};
+
+/** The student's own browser, where the e-mailed link is opened. */
+class StudentBrowser {
+  private constructor(private readonly context: BrowserContext) {}
+
+  static async launch(): Promise<StudentBrowser> {
+    const profile = mkdtempSync(join(tmpdir(), "qlm-e2e-student-browser-"));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.QLM_CHROMIUM ?? "/usr/bin/chromium",
+      headless: true,
+      args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-sync"],
+    });
+    return new StudentBrowser(context);
+  }
+
+  /** Opens the link and waits until the relay page reports that it is done. */
+  async openLink(link: string): Promise<string> {
+    const page = await this.context.newPage();
+    await page.goto(link);
+    await page.waitForSelector('body[data-state="done"], body[data-state="error"]', { timeout: 30_000 });
+    const state = await page.evaluate(() => `${document.body.dataset.state}: ${document.body.textContent?.trim()}`);
+    await page.close();
+    return state;
+  }
+
+  async close(): Promise<void> {
+    await this.context.close();
+  }
+}
+
+const pageText = (driver: WebDriver) => driver.executeScript<string>("return document.body.innerText;");
+
+async function waitForText(driver: WebDriver, text: string, timeoutMs = 30_000): Promise<void> {
+  await waitInPage(driver, `document.body.innerText.includes(${JSON.stringify(text)})`, timeoutMs);
+}
+
+async function waitForSignInScreen(driver: WebDriver): Promise<void> {
+  await waitInPage(driver, `!!document.querySelector('input[type="email"]')`, 30_000);
+}
+
+/**
+ * Captures the program's window from the X display. WebDriver's own screenshot never answers with
+ * this host, so ImageMagick's `import` takes it instead; without it the capture is skipped.
+ */
+async function screenshot(driver: WebDriver, name: string): Promise<string> {
+  // Let the last frame reach the screen.
+  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+  const window = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
+  mkdirSync(SHOTS, { recursive: true });
+  const file = join(SHOTS, `${name}.png`);
+  try {
+    execFileSync("import", ["-window", window, file], { stdio: "ignore" });
+  } catch (error) {
+    return `not captured (${(error as Error).message.split("\n")[0]})`;
+  }
+  return file;
+}
+
+/** Waits for a sign-in link to `email` newer than `previous`, as the local mailbox lists it. */
+async function waitForNewLink(email: string, previous: string | undefined): Promise<string> {
+  const deadline = Date.now() + 20_000;
+  while (Date.now() < deadline) {
+    const link = await latestSignInLink(email);
+    if (link !== undefined && link !== previous) return link;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`No new sign-in link for ${email} arrived in the local mailbox`);
+}
+
+/** Requests a link from the sign-in screen; returns the link the local mailbox received. */
+async function requestLink(driver: WebDriver, typed: string, mailboxAddress: string): Promise<string> {
+  const previous = await latestSignInLink(mailboxAddress);
+  await driver.findElement(By.css('input[type="email"]')).sendKeys(typed);
+  await driver.findElement(By.css('button[type="submit"]')).click();
+  await waitForText(driver, "Check your email");
+  await waitForText(driver, "Waiting for sign-in from browser...");
+  return waitForNewLink(mailboxAddress, previous);
+}
+
+async function relayNode(nonce: string): Promise<unknown> {
+  const response = await fetch(`${LOCAL_CLOUD_URLS.database}/auth_callbacks/${nonce}.json?ns=${DATABASE_NAMESPACE}`, {
+    headers: { authorization: "Bearer owner" },
+  });
+  assert.ok(response.ok, `reading the relay node answered HTTP ${response.status}`);
+  return response.json();
+}
+
+async function tokensOfPage(driver: WebDriver): Promise<Record<string, string>> {
+  return driver.executeScript<Record<string, string>>(
+    `const style = getComputedStyle(document.documentElement);
+     return Object.fromEntries(arguments[0].map((name) => [name, style.getPropertyValue(name).trim()]));`,
+    Object.keys(DARK_TOKENS),
+  );
+}
+
+describe("sign-in in the real program", () => {
+  let cloud: LocalCloud;
+  let browser: StudentBrowser;
+  const apps: App[] = [];
+
+  const launch = async (dataHome?: string) => {
+    const app = await startApp({ dataHome });
+    apps.push(app);
+    return app;
+  };
+  const stop = async (app: App) => {
+    apps.splice(apps.indexOf(app), 1);
+    await app.stop();
+  };
+
+  before(async () => {
+    // Reuses a local cloud that is already running; only the seeded roster is relied on, so
+    // nothing is reset under other users of the same local cloud.
+    cloud = await startLocalCloud({ log: (line) => console.log(line) });
+    browser = await StudentBrowser.launch();
+  });
+
+  after(async () => {
+    for (const app of apps.splice(0)) await app.stop().catch(() => undefined);
+    await browser?.close();
+    await cloud?.stop();
+  });
+
+  test("the sign-in screen in both themes", async (t) => {
+    const app = await launch();
+    const { driver } = app;
+    await waitForSignInScreen(driver);
+
+    assert.equal(await driver.executeScript("return document.documentElement.dataset.theme"), "dark");
+    assert.equal(await driver.executeScript('return localStorage.getItem("qlm_theme")'), null);
+    assert.deepEqual(await tokensOfPage(driver), DARK_TOKENS);
+    const text = await pageText(driver);
+    for (const line of ["Quillmont", "Student Portal", "Sign in", "No password needed — we'll email you a link.", "Send Sign-In Link"]) {
+      assert.ok(text.includes(line), `the screen shows "${line}"`);
+    }
+    // The window itself never scrolls.
+    assert.equal(await driver.executeScript("return getComputedStyle(document.body).overflow"), "hidden");
+    t.diagnostic(`dark: ${await screenshot(driver, "signin-dark")}`);
+
+    await driver.executeScript('localStorage.setItem("qlm_theme", "light"); location.reload();');
+    await waitForSignInScreen(driver);
+    assert.equal(await driver.executeScript("return document.documentElement.dataset.theme"), "light");
+    assert.deepEqual(await tokensOfPage(driver), LIGHT_TOKENS);
+    // The near-black text on the teal button is the same in both themes.
+    assert.equal(
+      await driver.executeScript('return getComputedStyle(document.querySelector("button[type=submit]")).color'),
+      "rgb(15, 15, 20)",
+    );
+    t.diagnostic(`light: ${await screenshot(driver, "signin-light")}`);
+    await stop(app);
+  });
+
+  describe("an enrolled student", () => {
+    let dataHome: string;
+    let app: App;
+
+    test("signs in through the relay and lands on the router", async (t) => {
+      app = await launch();
+      dataHome = app.dataHome;
+      const { driver } = app;
+      await waitForSignInScreen(driver);
+
+      const link = await requestLink(driver, "Student@Example.com", ENROLLED);
+      t.diagnostic(`card: ${await screenshot(driver, "signin-card-dark")}`);
+      const target = new URL(new URL(link).searchParams.get("continueUrl")!);
+      assert.equal(`${target.origin}${target.pathname}`, LOCAL_CLOUD_URLS.relayPage);
+      // Requested in normalised form, shown as typed.
+      assert.equal(target.searchParams.get("email"), ENROLLED);
+      assert.ok((await pageText(driver)).includes("Click the link sent to Student@Example.com — you'll be signed in automatically."));
+      assert.equal(await driver.executeScript('return localStorage.getItem("qlm_signin_email")'), ENROLLED);
+      const nonce = target.searchParams.get("nonce")!;
+      assert.match(nonce, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+      assert.deepEqual(await relayNode(nonce), { status: "pending" });
+
+      assert.match(await browser.openLink(link), /^done/);
+      await waitForText(driver, "Sign out");
+      assert.ok((await pageText(driver)).includes(ENROLLED));
+      assert.equal(await driver.executeScript("return location.pathname"), "/");
+      // The hand-over node is removed once the token has been used.
+      assert.equal(await relayNode(nonce), null);
+    });
+
+    test("stays signed in across a restart of the program", async () => {
+      assert.ok(app, "signed in by the previous test");
+      await stop(app);
+      app = await launch(dataHome);
+      await waitForText(app.driver, "Sign out");
+      assert.ok((await pageText(app.driver)).includes(ENROLLED));
+    });
+
+    test("keeps the chosen theme across a restart", async () => {
+      const { driver } = app;
+      await waitForText(driver, "Sign out");
+      assert.equal(await driver.executeScript("return document.documentElement.dataset.theme"), "dark");
+      await driver.findElement(By.css('button[title="Switch to light mode"]')).click();
+      assert.equal(await driver.executeScript("return document.documentElement.dataset.theme"), "light");
+      assert.equal(await driver.executeScript('return localStorage.getItem("qlm_theme")'), "light");
+
+      await stop(app);
+      app = await launch(dataHome);
+      await waitForText(app.driver, "Sign out");
+      assert.equal(await app.driver.executeScript("return document.documentElement.dataset.theme"), "light");
+      assert.ok(await app.driver.findElement(By.css('button[title="Switch to dark mode"]')));
+
+      // Signing out goes back through the splash to the sign-in screen.
+      await app.driver.findElement(By.xpath('//button[normalize-space()="Sign out"]')).click();
+      await waitForSignInScreen(app.driver);
+      await stop(app);
+    });
+  });
+
+  test("a student without an enrollment is signed out with the enrollment message", async (t) => {
+    const app = await launch();
+    const { driver } = app;
+    await waitForSignInScreen(driver);
+    const link = await requestLink(driver, NOT_ENROLLED, NOT_ENROLLED);
+    assert.match(await browser.openLink(link), /^done/);
+
+    await waitForText(driver, NOT_ENROLLED_MESSAGE);
+    // Back on the form, not the card, and never in the lobby.
+    await waitForSignInScreen(driver);
+    const text = await pageText(driver);
+    assert.ok(!text.includes("Check your email"));
+    assert.ok(!text.includes("Sign out"));
+    t.diagnostic(`not enrolled: ${await screenshot(driver, "signin-not-enrolled-dark")}`);
+    await stop(app);
+  });
+});
