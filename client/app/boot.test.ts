@@ -34,8 +34,17 @@ describe("guarded boot", () => {
   const withoutStack = new Error("no stack here");
   withoutStack.stack = undefined;
 
+  // WebKit's stacks list only the frames.
+  const framesOnly = new Error("view module failed");
+  framesOnly.stack = "mount@qlm://localhost/assets/index.js:1:2";
+
   it.each([
     { name: "an error with a stack", thrown: new Error("mount failed"), text: (e: unknown) => (e as Error).stack },
+    {
+      name: "an error whose stack lacks the message",
+      thrown: framesOnly,
+      text: () => "Error: view module failed\nmount@qlm://localhost/assets/index.js:1:2",
+    },
     { name: "an error without a stack", thrown: withoutStack, text: () => "no stack here" },
     { name: "a plain text", thrown: "bridge refused", text: () => "bridge refused" },
     { name: "a number", thrown: 42, text: () => "42" },

@@ -7,9 +7,13 @@ export interface BootSteps {
   mount(root: HTMLElement): void;
 }
 
+// WebKit's stacks hold only the frames, so the message goes in front when the stack lacks it
+// (the start page's own handlers use the same rule).
 export function bootErrorText(error: unknown): string {
-  if (error instanceof Error) return error.stack || error.message;
-  return String(error);
+  if (!(error instanceof Error)) return String(error);
+  const { stack, message } = error;
+  if (stack && message && !stack.includes(message)) return `${error.name}: ${message}\n${stack}`;
+  return stack || message;
 }
 
 export function runBoot(steps: BootSteps, doc: Document = document): void {
