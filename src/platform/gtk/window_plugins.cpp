@@ -33,6 +33,15 @@ void WindowPlugins::attach(GtkWidget* window, WebKitWebView* view, const WindowC
   emit_ = std::move(emit);
 }
 
+// Events emitted by the page come back to the page's own listeners (the only window).
+CommandResult WindowPlugins::emit_event(std::string_view command, const Json& args, bool to_this_window) {
+  if (!args.is_object() || !args.contains("event") || !args["event"].is_string()) {
+    return CommandResult::error("invalid args `event` for command `" + std::string(command) + "`: expected a string");
+  }
+  if (to_this_window) emit_(args["event"].get<std::string>(), args.value("payload", Json()));
+  return CommandResult::ok();
+}
+
 std::optional<CommandResult> WindowPlugins::run(std::string_view command, const Json& args) {
   if (window_ == nullptr) return CommandResult::error("The window is not open");
   GtkWindow* window = GTK_WINDOW(window_);
@@ -99,24 +108,9 @@ std::optional<CommandResult> WindowPlugins::run(std::string_view command, const 
          }
          return CommandResult::ok();
        }},
-      {"plugin:event|emit",
-       [&] {
-         if (!args.is_object() || !args.contains("event") || !args["event"].is_string()) {
-           return CommandResult::error("invalid args `event` for command `plugin:event|emit`: expected a string");
-         }
-         emit_(args["event"].get<std::string>(), args.value("payload", Json()));
-         return CommandResult::ok();
-       }},
+      {"plugin:event|emit", [&] { return emit_event(command, args, /*to_this_window=*/true); }},
       {"plugin:event|emit_to",
-       [&] {
-         if (!args.is_object() || !args.contains("event") || !args["event"].is_string()) {
-           return CommandResult::error("invalid args `event` for command `plugin:event|emit_to`: expected a string");
-         }
-         if (args.value("target", Json()) == Json(config_.label)) {
-           emit_(args["event"].get<std::string>(), args.value("payload", Json()));
-         }
-         return CommandResult::ok();
-       }},
+       [&] { return emit_event(command, args, args.value("target", Json()) == Json(config_.label)); }},
   };
   const auto it = queries.find(command);
   if (it == queries.end()) return std::nullopt;

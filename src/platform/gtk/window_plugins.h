@@ -17,6 +17,8 @@ class WindowPlugins : public bridge::PluginCommands {
   std::optional<CommandResult> run(std::string_view command, const Json& args) override;
 
  private:
+  CommandResult emit_event(std::string_view command, const Json& args, bool to_this_window);
+
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WindowConfig config_;
