@@ -16,3 +16,8 @@ export class DatabaseError extends Error {
 export function badRequest(message: string): DatabaseError {
   return new DatabaseError("invalid_request", message, 400);
 }
+
+/** A transaction's write whose premise no longer holds: the node changed since the client read it. */
+export function staleData(where: string): DatabaseError {
+  return new DatabaseError("datastale", `${where}: the stored value no longer matches the value the transaction read`, 412);
+}

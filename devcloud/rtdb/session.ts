@@ -1,10 +1,11 @@
 // One WebSocket connection speaking the SDK's realtime protocol (version 5):
 // the handshake, keep-alives and pings, multi-frame messages, and the data
-// requests: listen/unlisten, put, merge, get, auth and on-disconnect writes.
+// requests: listen/unlisten, put, merge (both also as a transaction's write,
+// which carries the hash of the value it read), get, auth and on-disconnect writes.
 
 import { type AuthState, verifyCredential } from "./auth.ts";
 import type { Database, Subscriber } from "./database.ts";
-import { DatabaseError } from "./errors.ts";
+import { badRequest, DatabaseError } from "./errors.ts";
 import type { DataPush, Listen } from "./fanout.ts";
 import { contains, type Path, parsePath, pathToString } from "./path.ts";
 
@@ -161,11 +162,12 @@ export class ProtocolSession implements Subscriber {
       case "n":
         this.listenMap.delete(listenKey(this.listenOf(body)));
         return ok();
+      // A put carrying "h" comes from a transaction: it only applies while the node still has that hash.
       case "p":
-        this.o.database.set(parsePath(body.p), body.d);
+        this.o.database.set(parsePath(body.p), body.d, expectedHashOf(body));
         return ok();
       case "m":
-        this.o.database.update(parsePath(body.p), body.d);
+        this.o.database.update(parsePath(body.p), body.d, expectedHashOf(body));
         return ok();
       case "g":
         return ok(this.o.database.get(parsePath(body.p)));
@@ -206,6 +208,12 @@ export class ProtocolSession implements Subscriber {
   authState(): AuthState | null {
     return this.auth;
   }
+}
+
+function expectedHashOf(body: Record<string, unknown>): string | undefined {
+  if (body.h === undefined) return undefined;
+  if (typeof body.h !== "string") throw badRequest("h: the hash of a transaction's write must be a string");
+  return body.h;
 }
 
 function listenKey(l: Listen): string {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { Database } from "../../rtdb/database.ts";
+import { nodeHash } from "../../rtdb/hash.ts";
 import { PushIdGenerator } from "../../rtdb/pushid.ts";
 import { ProtocolSession } from "../../rtdb/session.ts";
 
@@ -59,6 +60,67 @@ describe("ProtocolSession", () => {
     request(2, "g", { p: "/q/a", q: {} });
     expect(take()).toEqual([ok(1), ok(2, { at: NOW })]);
     expect(database.get(["q"])).toEqual({ a: { at: NOW }, b: 1 });
+  });
+
+  // A transaction's put carries the hash of the value the client read; only a matching hash may write.
+  it.each([
+    ["absent node, empty hash", "ok", null, ""],
+    ["absent node, hash of a value", "datastale", null, nodeHash(1)],
+    ["matching number", "ok", 1, nodeHash(1)],
+    ["stale number", "datastale", 2, nodeHash(1)],
+    ["present node, empty hash", "datastale", 1, ""],
+    ["same value, other type", "datastale", "1", nodeHash(1)],
+    ["matching object", "ok", { status: "pending", by: null }, nodeHash({ status: "pending" })],
+    ["changed child", "datastale", { status: "done" }, nodeHash({ status: "pending" })],
+    ["extra child", "datastale", { status: "pending", by: "u2" }, nodeHash({ status: "pending" })],
+  ])("transaction put on %s answers %s", (_name, status, stored, h) => {
+    const { request, take, database } = open();
+    database.set(["t", "x"], stored);
+    request(1, "q", { p: "/t", h: "" });
+    take();
+    request(2, "p", { p: "/t/x", d: { written: true }, h });
+    const after = status === "ok" ? { written: true } : database.get(["t", "x"]);
+    if (status === "ok") {
+      expect(take()).toEqual([{ t: "d", d: { a: "d", b: { p: "/t/x", d: { written: true } } } }, ok(2)]);
+    } else {
+      const answers = take() as { d: { r: number; b: { s: string; d: unknown } } }[];
+      expect(answers.map((a) => [a.d.r, a.d.b.s])).toEqual([[2, "datastale"]]);
+      expect(String(answers[0].d.b.d)).toContain("/t/x");
+    }
+    expect(database.get(["t", "x"])).toEqual(after);
+  });
+
+  it("checks the hash of a merge's location too, and refuses a hash that is not a string", () => {
+    const { request, take, database } = open();
+    database.set(["m"], { a: 1, b: 2 });
+    take();
+    request(1, "m", { p: "/m", d: { a: 5 }, h: nodeHash({ a: 1 }) });
+    request(2, "m", { p: "/m", d: { a: 5 }, h: nodeHash({ a: 1, b: 2 }) });
+    request(3, "p", { p: "/m", d: 1, h: 7 });
+    request(4, "p", { p: "/m", d: { c: 3 } });
+    const answers = take() as { d: { r: number; b: { s: string } } }[];
+    expect(answers.map((a) => [a.d.r, a.d.b.s])).toEqual([[1, "datastale"], [2, "ok"], [3, "invalid_request"], [4, "ok"]]);
+    expect(database.get(["m"])).toEqual({ c: 3 });
+  });
+
+  it("lets one of two transactions that read the same value win; the other sees the new value before its refusal", () => {
+    const database = new Database(() => NOW);
+    const a = open(database);
+    const b = open(database);
+    database.set(["counter"], 0);
+    a.request(1, "q", { p: "/counter", h: "" });
+    b.request(1, "q", { p: "/counter", h: "" });
+    a.take();
+    b.take();
+    a.request(2, "p", { p: "/counter", d: 1, h: nodeHash(0) });
+    b.request(2, "p", { p: "/counter", d: 1, h: nodeHash(0) });
+    expect(b.take()).toEqual([
+      { t: "d", d: { a: "d", b: { p: "/counter", d: 1 } } },
+      { t: "d", d: { r: 2, b: { s: "datastale", d: expect.any(String) } } },
+    ]);
+    b.request(3, "p", { p: "/counter", d: 2, h: nodeHash(1) });
+    expect(b.take()).toEqual([{ t: "d", d: { a: "d", b: { p: "/counter", d: 2 } } }, ok(3)]);
+    expect(database.get(["counter"])).toBe(2);
   });
 
   it("reassembles a message sent in several frames and ignores keep-alives", () => {
