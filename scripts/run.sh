@@ -7,13 +7,11 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 
-cloud_pid=
-if ! npx tsx -e 'import("./devcloud/local-cloud.ts").then(async (m) => process.exit((await m.localCloudRunning()) ? 0 : 1))'; then
+source scripts/local-cloud.sh
+if ! node --import tsx -e 'import("./devcloud/local-cloud.ts").then(async (m) => process.exit((await m.localCloudRunning()) ? 0 : 1))'; then
   mkdir -p build
-  npx tsx devcloud/local-cloud.ts >build/local-cloud.log 2>&1 &
-  cloud_pid=$!
-  trap '[ -n "$cloud_pid" ] && kill -INT $cloud_pid 2>/dev/null; wait 2>/dev/null' EXIT
-  npx tsx scripts/wait-for-cloud.ts || { cat build/local-cloud.log; exit 1; }
+  trap stop_local_cloud EXIT
+  start_local_cloud build/local-cloud.log
 fi
 echo "Local cloud: sign-in links arrive in the mailbox at http://127.0.0.1:5050/mailbox"
 echo "Enrolled demo student: student@example.com"

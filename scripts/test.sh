@@ -28,11 +28,9 @@ run_suite "client unit (vitest)" npm run --silent test:unit
 run_suite "local Firestore and Realtime Database services" npm run --silent test:devcloud
 
 # The cloud and end-to-end suites share one local cloud; started here once, stopped at the end.
-cloud_log=$(mktemp)
-npx tsx devcloud/local-cloud.ts >"$cloud_log" 2>&1 &
-cloud_pid=$!
-trap 'kill -INT $cloud_pid 2>/dev/null; wait $cloud_pid 2>/dev/null' EXIT
-npx tsx scripts/wait-for-cloud.ts || { cat "$cloud_log"; exit 1; }
+source scripts/local-cloud.sh
+trap stop_local_cloud EXIT
+start_local_cloud "$(mktemp)" || exit 1
 
 run_suite "cloud backend (rules table, functions, relay page)" npm run --silent test:cloud
 run_suite "end-to-end (real program under Xvfb)" npm run --silent test:e2e
