@@ -2,14 +2,14 @@
 // overlay, the command bridge and what the page may reach.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, chmodSync, existsSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { APP_ORIGIN, callBridge, ROOT, startApp, waitInPage, type App } from "./harness.ts";
+import { APP_ORIGIN, BINARY, callBridge, ROOT, startApp, waitInPage, type App } from "./harness.ts";
 
 const DIST = join(ROOT, "dist");
 
@@ -266,4 +266,36 @@ describe("closing the window", () => {
     assert.doesNotThrow(() => process.kill(background.value as number, 0));
     process.kill(background.value as number, "SIGKILL");
   });
+});
+
+describe("developer tools", () => {
+  // The inspector runs in a web process of its own, which shows up as one more X11 client
+  // leader window named "WebKitWebProcess".
+  const webProcessWindows = () =>
+    execFileSync("xwininfo", ["-root", "-children"]).toString().split("\n").filter((l) => l.includes('"WebKitWebProcess"')).length;
+
+  for (const keys of ["F12", "ctrl+shift+i"]) {
+    test(`${keys} opens the web view's developer tools`, async () => {
+      const home = mkdtempSync(join(tmpdir(), "qlm-e2e-devtools-"));
+      const program = spawn(BINARY, [], {
+        env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
+        stdio: "ignore",
+      });
+      try {
+        const windowId = await waitFor(() => {
+          try {
+            return execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(program.pid), "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
+          } catch {
+            return undefined;
+          }
+        }, "the main window");
+        const before = await waitFor(() => webProcessWindows() || undefined, "the page's web process");
+        execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
+        execFileSync("xdotool", ["key", keys]);
+        await waitFor(() => webProcessWindows() > before || undefined, "the inspector's web process");
+      } finally {
+        program.kill("SIGTERM");
+      }
+    });
+  }
 });

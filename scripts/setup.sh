@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool imagemagick chromium
+  xvfb xauth xdotool x11-utils imagemagick chromium
   nodejs npm
 )
 
