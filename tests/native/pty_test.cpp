@@ -706,7 +706,13 @@ TEST_F(PtyTest, BlankShellStartsTheLoginShell) {
   EnvGuard guard("SHELL");
   setenv("SHELL", "  ", 1);
   const uint32_t id = spawn();
-  const pid_t pid = shell_pid(id);
+  // Read the pid from the registry: the account's real shell may take long to start (profile
+  // scripts), and which program runs is all this test is about.
+  pid_t pid;
+  {
+    std::lock_guard lock(map_.mutex);
+    pid = static_cast<pid_t>(*map_.sessions.at(id).child->pid());
+  }
   EXPECT_EQ(fs::canonical("/proc/" + std::to_string(pid) + "/exe"), fs::canonical(login_shell()));
 }
 
