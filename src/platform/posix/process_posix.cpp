@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/posix/unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +24,8 @@ extern char** environ;
 
 namespace qlm::platform {
 
+using posix::UniqueFd;
+
 struct ChildProcessAccess {
   static ChildProcess make(uint32_t id, int handle) { return ChildProcess(id, handle); }
 };
@@ -33,34 +36,9 @@ std::string describe_os_error(int error_number) {
   return std::system_category().message(error_number) + " (os error " + std::to_string(error_number) + ")";
 }
 
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~FileDescriptor() { reset(); }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  FileDescriptor read_end;
-  FileDescriptor write_end;
+  UniqueFd read_end;
+  UniqueFd write_end;
 };
 
 // Both ends close on exec. Ends are kept above the standard descriptors so that wiring them
@@ -72,15 +50,15 @@ std::optional<Pipe> make_pipe(int& error_number) {
     error_number = errno;
     return std::nullopt;
   }
-  Pipe pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
-  for (FileDescriptor* end : {&pipe.read_end, &pipe.write_end}) {
+  Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  for (UniqueFd* end : {&pipe.read_end, &pipe.write_end}) {
     if (end->get() > STDERR_FILENO) continue;
     const int moved = ::fcntl(end->get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     if (moved < 0) {
       error_number = errno;
       return std::nullopt;
     }
-    *end = FileDescriptor(moved);
+    *end = UniqueFd(moved);
   }
   return pipe;
 }
@@ -156,10 +134,10 @@ std::string describe_start_error(int error_number, const std::string& program, c
 }
 
 // Reads both pipes until each reports end of input, whichever fills first.
-void drain_concurrently(FileDescriptor& out, FileDescriptor& err, CapturedRun& run) {
+void drain_concurrently(UniqueFd& out, UniqueFd& err, CapturedRun& run) {
   std::array<char, 65536> buffer;
   struct Stream {
-    FileDescriptor* fd;
+    UniqueFd* fd;
     std::string* sink;
   };
   std::array<Stream, 2> streams{{{&out, &run.standard_output}, {&err, &run.standard_error}}};

@@ -12,6 +12,7 @@
 //   recycled process, and only the handle collects (reaps) its child.
 
 #include "platform/pty.h"
+#include "platform/posix/unique_fd.h"
 
 #include <cerrno>
 #include <chrono>
@@ -40,6 +41,8 @@
 extern char** environ;
 
 namespace qlm::platform {
+
+using posix::UniqueFd;
 namespace {
 
 #ifndef SYS_pidfd_open
@@ -62,38 +65,11 @@ constexpr auto kHangupGrace = std::chrono::milliseconds(300);
 
 std::string pty_errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-// A descriptor that closes itself.
-class PtyFd {
- public:
-  PtyFd() = default;
-  explicit PtyFd(int fd) : fd_(fd) {}
-  PtyFd(PtyFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  PtyFd& operator=(PtyFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  PtyFd(const PtyFd&) = delete;
-  PtyFd& operator=(const PtyFd&) = delete;
-  ~PtyFd() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // A close-on-exec duplicate of `fd`.
-PtyOutcome<PtyFd> pty_dup(int fd) {
+PtyOutcome<UniqueFd> pty_dup(int fd) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) return PtyOutcome<PtyFd>::fail(pty_errno_text(errno));
-  return PtyOutcome<PtyFd>::ok(PtyFd(copy));
+  if (copy < 0) return PtyOutcome<UniqueFd>::fail(pty_errno_text(errno));
+  return PtyOutcome<UniqueFd>::ok(UniqueFd(copy));
 }
 
 bool pty_blank(const char* text) {
@@ -176,7 +152,7 @@ void pty_signal_session(pid_t sid, int sig) {
 
 class PosixReader final : public PtyReader {
  public:
-  PosixReader(PtyFd fd, PtyFd wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
+  PosixReader(UniqueFd fd, UniqueFd wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override {
     for (;;) {
@@ -204,13 +180,13 @@ class PosixReader final : public PtyReader {
   }
 
  private:
-  PtyFd fd_;
-  PtyFd wake_;
+  UniqueFd fd_;
+  UniqueFd wake_;
 };
 
 class PosixWriter final : public PtyWriter {
  public:
-  explicit PosixWriter(PtyFd fd) : fd_(std::move(fd)) {}
+  explicit PosixWriter(UniqueFd fd) : fd_(std::move(fd)) {}
 
   std::string write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
@@ -230,12 +206,12 @@ class PosixWriter final : public PtyWriter {
   }
 
  private:
-  PtyFd fd_;
+  UniqueFd fd_;
 };
 
 class PosixChild final : public PtyChild {
  public:
-  PosixChild(pid_t pid, PtyFd pidfd) : pid_(pid), pidfd_(std::move(pidfd)) {}
+  PosixChild(pid_t pid, UniqueFd pidfd) : pid_(pid), pidfd_(std::move(pidfd)) {}
 
   ~PosixChild() override {
     if (!reaped_) terminate();
@@ -334,7 +310,7 @@ class PosixChild final : public PtyChild {
   }
 
   pid_t pid_;
-  PtyFd pidfd_;
+  UniqueFd pidfd_;
   bool reaped_ = false;
   PtyExit exit_;
 };
@@ -370,7 +346,7 @@ PtyOutcome<std::string> pty_resolve_program(const std::string& shell) {
 
 class PosixSlave final : public PtySlave {
  public:
-  explicit PosixSlave(PtyFd fd) : fd_(std::move(fd)) {}
+  explicit PosixSlave(UniqueFd fd) : fd_(std::move(fd)) {}
 
   PtyOutcome<std::unique_ptr<PtyChild>> spawn_shell(const std::string& shell) override {
     using Out = PtyOutcome<std::unique_ptr<PtyChild>>;
@@ -411,8 +387,8 @@ class PosixSlave final : public PtySlave {
 
     int status_pipe[2];
     if (::pipe2(status_pipe, O_CLOEXEC) != 0) return Out::fail(pty_errno_text(errno));
-    PtyFd status_read(status_pipe[0]);
-    PtyFd status_write(status_pipe[1]);
+    UniqueFd status_read(status_pipe[0]);
+    UniqueFd status_write(status_pipe[1]);
     if (status_write.get() < 3) {  // a host without standard streams: keep it clear of 0-2
       auto lifted = pty_dup(status_write.get());
       if (!lifted) return Out::fail(lifted.error());
@@ -458,17 +434,17 @@ class PosixSlave final : public PtySlave {
       }
       return Out::fail(pty_errno_text(failure.err));
     }
-    PtyFd pidfd(pty_pidfd_open(pid));  // ours until we collect it: the pid cannot be recycled
+    UniqueFd pidfd(pty_pidfd_open(pid));  // ours until we collect it: the pid cannot be recycled
     return Out::ok(std::make_unique<PosixChild>(pid, std::move(pidfd)));
   }
 
  private:
-  PtyFd fd_;
+  UniqueFd fd_;
 };
 
 class PosixMaster final : public PtyMaster {
  public:
-  explicit PosixMaster(PtyFd fd) : fd_(std::move(fd)) {}
+  explicit PosixMaster(UniqueFd fd) : fd_(std::move(fd)) {}
 
   std::string resize(PtySize size) override {
     winsize ws{};
@@ -482,7 +458,7 @@ class PosixMaster final : public PtyMaster {
     using Out = PtyOutcome<std::shared_ptr<PtyReader>>;
     auto fd = pty_dup(fd_.get());
     if (!fd) return Out::fail(fd.error());
-    PtyFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake) return Out::fail(pty_errno_text(errno));
     return Out::ok(std::make_shared<PosixReader>(std::move(fd.value()), std::move(wake)));
   }
@@ -495,25 +471,25 @@ class PosixMaster final : public PtyMaster {
   }
 
  private:
-  PtyFd fd_;
+  UniqueFd fd_;
 };
 
 }  // namespace
 
 PtyOutcome<PtyPair> open_pty(PtySize size) {
   using Out = PtyOutcome<PtyPair>;
-  PtyFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master) return Out::fail(pty_errno_text(errno));
   if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return Out::fail(pty_errno_text(errno));
 
-  PtyFd slave;
+  UniqueFd slave;
 #ifdef TIOCGPTPEER
-  slave = PtyFd(::ioctl(master.get(), TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  slave = UniqueFd(::ioctl(master.get(), TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC));
 #endif
   if (!slave) {
     char name[128];
     if (::ptsname_r(master.get(), name, sizeof name) != 0) return Out::fail(pty_errno_text(errno));
-    slave = PtyFd(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    slave = UniqueFd(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!slave) return Out::fail(pty_errno_text(errno));
   }
 
