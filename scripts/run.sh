@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh qlm-student
 
 source scripts/local-cloud.sh
 if ! node --import tsx -e 'import("./devcloud/local-cloud.ts").then(async (m) => process.exit((await m.localCloudRunning()) ? 0 : 1))'; then
