@@ -7,16 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/posix/unique_fd.h"
 
 namespace qlm::platform {
 
+// Both classes close their socket when destroyed; they move, they do not copy.
 class TcpStream {
  public:
-  TcpStream(TcpStream&& other) noexcept;
-  TcpStream& operator=(TcpStream&& other) noexcept;
-  TcpStream(const TcpStream&) = delete;
-  TcpStream& operator=(const TcpStream&) = delete;
-  ~TcpStream();
 
   // One receive of at most `max_bytes`: what arrived so far, empty once the peer has shut
   // down its side, nothing when the receive failed.
@@ -30,8 +29,8 @@ class TcpStream {
 
  private:
   friend class TcpListener;
-  explicit TcpStream(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit TcpStream(posix::UniqueFd fd) : fd_(std::move(fd)) {}
+  posix::UniqueFd fd_;
 };
 
 struct BindOutcome;
@@ -39,11 +38,6 @@ struct AcceptOutcome;
 
 class TcpListener {
  public:
-  TcpListener(TcpListener&& other) noexcept;
-  TcpListener& operator=(TcpListener&& other) noexcept;
-  TcpListener(const TcpListener&) = delete;
-  TcpListener& operator=(const TcpListener&) = delete;
-  ~TcpListener();
 
   // Listens on `ipv4_address`:`port` (port 0: any free port). The address may be bound again
   // as soon as an earlier listener on it has closed, even while its last connection lingers;
@@ -55,8 +49,8 @@ class TcpListener {
   void close();
 
  private:
-  TcpListener(int fd, uint16_t port) : fd_(fd), port_(port) {}
-  int fd_ = -1;
+  TcpListener(posix::UniqueFd fd, uint16_t port) : fd_(std::move(fd)), port_(port) {}
+  posix::UniqueFd fd_;
   uint16_t port_ = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/posix/os_error.h"
 #include "platform/posix/unique_fd.h"
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@ extern char** environ;
 
 namespace qlm::platform {
 
+using posix::describe_os_error;
 using posix::UniqueFd;
 
 struct ChildProcessAccess {
@@ -31,10 +33,6 @@ struct ChildProcessAccess {
 };
 
 namespace {
-
-std::string describe_os_error(int error_number) {
-  return std::system_category().message(error_number) + " (os error " + std::to_string(error_number) + ")";
-}
 
 struct Pipe {
   UniqueFd read_end;
