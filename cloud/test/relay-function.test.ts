@@ -4,11 +4,11 @@
 import { randomUUID } from "node:crypto";
 
 import { ref, set } from "firebase/database";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { adminAuth, readNode } from "./support/admin.ts";
 import {
-  newStudentClient,
+  clientsClosedAfterEach,
   relayTarget,
   signInByEmailLink,
   signInWithToken,
@@ -16,17 +16,9 @@ import {
   type StudentClient,
 } from "./support/student-client.ts";
 
-const clients: StudentClient[] = [];
 
-function client(): StudentClient {
-  const c = newStudentClient();
-  clients.push(c);
-  return c;
-}
+const client = clientsClosedAfterEach();
 
-afterEach(async () => {
-  await Promise.all(clients.splice(0).map((c) => c.close()));
-});
 
 /** A desktop client's pending hand-over node, written as the app writes it (signed out). */
 async function pendingNode(): Promise<string> {

@@ -7,14 +7,14 @@ import { randomUUID } from "node:crypto";
 
 import { signInWithCustomToken } from "firebase/auth";
 import { onValue, ref, remove, set } from "firebase/database";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { LOCAL_CLOUD_URLS } from "../../devcloud/local-cloud.ts";
 import { readNode } from "./support/admin.ts";
 import { launchStudentBrowser, relayPageOutcome, type StudentBrowser } from "./support/browser.ts";
 import {
   followSignInLink,
-  newStudentClient,
+  clientsClosedAfterEach,
   relayTarget,
   requestSignInLink,
   uniqueEmail,
@@ -22,13 +22,8 @@ import {
 } from "./support/student-client.ts";
 
 let browser: StudentBrowser;
-const clients: StudentClient[] = [];
 
-function client(): StudentClient {
-  const c = newStudentClient();
-  clients.push(c);
-  return c;
-}
+const client = clientsClosedAfterEach();
 
 beforeAll(async () => {
   browser = await launchStudentBrowser();
@@ -38,9 +33,6 @@ afterAll(async () => {
   await browser?.close();
 });
 
-afterEach(async () => {
-  await Promise.all(clients.splice(0).map((c) => c.close()));
-});
 
 /** The desktop client's first steps: a pending node under a fresh nonce, then the e-mail. */
 async function startDesktopSignIn(app: StudentClient, email: string): Promise<{ nonce: string; link: string }> {

@@ -6,21 +6,15 @@ import { afterEach, describe, expect, it } from "vitest";
 import { enrollmentKey } from "../functions/src/enrollment.js";
 import { LOCAL_CLOUD_URLS } from "../../devcloud/local-cloud.ts";
 import { adminAuth, writeNode } from "./support/admin.ts";
-import { newStudentClient, signInByEmailLink, signInWithToken, uniqueEmail, type StudentClient } from "./support/student-client.ts";
+import { clientsClosedAfterEach, signInByEmailLink, signInWithToken, uniqueEmail } from "./support/student-client.ts";
 
 const BROWSER_SIGN_IN_TARGET = LOCAL_CLOUD_URLS.relayPage;
 
-const clients: StudentClient[] = [];
 const rosterEntriesToRemove: string[] = [];
 
-function client(): StudentClient {
-  const c = newStudentClient();
-  clients.push(c);
-  return c;
-}
+const client = clientsClosedAfterEach();
 
 afterEach(async () => {
-  await Promise.all(clients.splice(0).map((c) => c.close()));
   await Promise.all(rosterEntriesToRemove.splice(0).map((email) => writeNode(`enrollments/${enrollmentKey(email)}`, null)));
 });
 

@@ -2,6 +2,7 @@
 // local cloud. Each call makes a separate app, so a test can run several students at once.
 
 import { deleteApp, initializeApp, type FirebaseApp } from "firebase/app";
+import { afterEach } from "vitest";
 import {
   connectAuthEmulator,
   getAuth,
@@ -52,6 +53,19 @@ export function newStudentClient(): StudentClient {
 }
 
 /** The relay page's address for a desktop sign-in, as the client builds it. */
+/** A maker of student clients, every one of which is closed after each test. */
+export function clientsClosedAfterEach(): () => StudentClient {
+  const clients: StudentClient[] = [];
+  afterEach(async () => {
+    await Promise.all(clients.splice(0).map((c) => c.close()));
+  });
+  return () => {
+    const c = newStudentClient();
+    clients.push(c);
+    return c;
+  };
+}
+
 export function relayTarget(nonce: string, email: string): string {
   return `${LOCAL_CLOUD_URLS.relayPage}?nonce=${nonce}&email=${encodeURIComponent(email)}`;
 }
