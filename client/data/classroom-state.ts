@@ -1,0 +1,168 @@
+// The classroom state that the instructor's broadcast actions drive: one instance for the page,
+// created on first use and never reset, shared by the live classroom, the snippet panel and the
+// recording replay.
+//
+// Observers are notified only when a value changes: a text set to the text it already holds
+// notifies nobody, while a new record always notifies, even when its contents equal the old one's
+// (Solid's default identity comparison gives exactly that).
+import { createSignal, type Accessor } from "solid-js";
+import { readBroadcastAction, type BroadcastAction } from "./records";
+
+export type LayoutMode = "vibe_coding" | "lesson_view" | "focus_terminal";
+
+export interface SnippetState {
+  code: string;
+  language: string;
+}
+
+export interface StepVideoState {
+  url: string;
+  /** "full", or any other value for the small corner player. */
+  placement: string;
+  title: string | null;
+}
+
+export interface ResourceLink {
+  label: string;
+  url: string;
+}
+
+export type NoticeKind = "resource" | "browser" | "terminal" | "code";
+
+/** A short-lived message about an action the student may want to know of. */
+export interface ClassroomNotice {
+  kind: NoticeKind;
+  text: string;
+}
+
+/** How long a notice stays, in milliseconds. */
+export const NOTICE_MS = 5_000;
+export const TERMINAL_NOTICE_MS = 8_000;
+
+export interface ClassroomState {
+  /** A layout mode, or whatever text a "layout" action carried (views treat unknown modes themselves). */
+  layoutMode: Accessor<string>;
+  codeSnippet: Accessor<SnippetState | null>;
+  stepVideo: Accessor<StepVideoState | null>;
+  actionCursor: Accessor<string | null>;
+  setLayoutMode(mode: string): void;
+  setCodeSnippet(snippet: SnippetState | null): void;
+  setStepVideo(video: StepVideoState | null): void;
+
+  // Recorded for completeness; no view needs them to follow the class.
+  slideIndex: Accessor<number>;
+  slideStepId: Accessor<string>;
+  /** Set by the first "pause" action and never cleared by any action. */
+  paused: Accessor<boolean>;
+  pauseMessage: Accessor<string>;
+  /** Every "resource" action's link, oldest first. */
+  resources: Accessor<readonly ResourceLink[]>;
+  notice: Accessor<ClassroomNotice | null>;
+
+  /** Applies one broadcast action or timeline entry; never throws, whatever the record holds. */
+  applyBroadcastAction(action: BroadcastAction): void;
+}
+
+export function createClassroomState(): ClassroomState {
+  const [layoutMode, setLayout] = createSignal<string>("lesson_view");
+  const [codeSnippet, setSnippet] = createSignal<SnippetState | null>(null);
+  const [stepVideo, setVideo] = createSignal<StepVideoState | null>(null);
+  const [actionCursor, setActionCursor] = createSignal<string | null>(null);
+  const [slideIndex, setSlideIndex] = createSignal(0);
+  const [slideStepId, setSlideStepId] = createSignal("");
+  const [paused, setPaused] = createSignal(false);
+  const [pauseMessage, setPauseMessage] = createSignal("");
+  const [resources, setResources] = createSignal<readonly ResourceLink[]>([]);
+  const [notice, setNotice] = createSignal<ClassroomNotice | null>(null);
+
+  // Each notice has its own timer, which clears whatever notice is showing when it fires, even a
+  // newer one. The timers are never cancelled: the state lives as long as the page.
+  function showNotice(kind: NoticeKind, text: string): void {
+    setNotice({ kind, text });
+    setTimeout(() => setNotice(null), kind === "terminal" ? TERMINAL_NOTICE_MS : NOTICE_MS);
+  }
+
+  function applyBroadcastAction(raw: BroadcastAction): void {
+    // Read again: a caller may hand over a stored value as it came from the database.
+    const a = readBroadcastAction(raw);
+    if (!a) return;
+    if (a.cursor) setActionCursor(a.cursor);
+    switch (a.action) {
+      case "layout":
+        // An action without a mode has nothing to switch to; the layout stays.
+        if (a.mode !== undefined) setLayout(a.mode);
+        break;
+      case "code_snippet": {
+        const language = a.language ?? "";
+        setSnippet({ code: a.code ?? "", language });
+        showNotice("code", `Instructor pushed a ${language} snippet`);
+        break;
+      }
+      case "step_video":
+        setVideo(a.url ? { url: a.url, placement: a.placement ?? "full", title: a.title ?? null } : null);
+        break;
+      case "slide":
+        if (a.slide !== undefined) setSlideIndex(a.slide);
+        if (a.step_id !== undefined) setSlideStepId(a.step_id);
+        break;
+      case "pause":
+        setPaused(true);
+        setPauseMessage(a.message ?? "");
+        break;
+      case "resource": {
+        const link = { label: a.label ?? "", url: a.url ?? "" };
+        setResources((list) => [...list, link]);
+        showNotice("resource", `New resource: ${link.label}`);
+        break;
+      }
+      case "browser":
+        // Only a notice: nothing is ever opened.
+        showNotice("browser", `Open: ${a.url ?? ""}`);
+        break;
+      case "terminal":
+        // Only a notice: the command is never run.
+        if (a.command) showNotice("terminal", `Run: ${a.command}`);
+        break;
+      default:
+        // "navigate_lesson" and unknown kinds change nothing beyond the cursor.
+        break;
+    }
+  }
+
+  return {
+    layoutMode,
+    codeSnippet,
+    stepVideo,
+    actionCursor,
+    setLayoutMode: (mode) => setLayout(mode),
+    setCodeSnippet: (snippet) => setSnippet(snippet),
+    setStepVideo: (video) => setVideo(video),
+    slideIndex,
+    slideStepId,
+    paused,
+    pauseMessage,
+    resources,
+    notice,
+    applyBroadcastAction,
+  };
+}
+
+/** The page's one classroom state. */
+export const classroomState: ClassroomState = createClassroomState();
+
+export const {
+  layoutMode,
+  codeSnippet,
+  stepVideo,
+  actionCursor,
+  setLayoutMode,
+  setCodeSnippet,
+  setStepVideo,
+  slideIndex,
+  slideStepId,
+  paused,
+  pauseMessage,
+  resources,
+  notice,
+  applyBroadcastAction,
+} = classroomState;
