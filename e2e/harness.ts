@@ -2,7 +2,7 @@
 // because the program inherits the driver's environment (its data folders among them).
 
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, existsSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -133,4 +133,23 @@ export async function callBridge(
     command,
     args === undefined ? null : args,
   )) as { ok: boolean; value?: unknown; error?: unknown; errorType?: string };
+}
+
+/** A desktop entry that records every address the desktop asks it to open. */
+export function installLinkCatcher(dataHome: string): string {
+  const log = join(dataHome, "opened-links.txt");
+  const script = join(dataHome, "catch-link.sh");
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(dataHome, "data", "applications"), { recursive: true });
+  mkdirSync(join(dataHome, "config"), { recursive: true });
+  writeFileSync(
+    join(dataHome, "data", "applications", "qlm-link-catcher.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Link catcher\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(dataHome, "config", "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/http=qlm-link-catcher.desktop\nx-scheme-handler/https=qlm-link-catcher.desktop\nx-scheme-handler/mailto=qlm-link-catcher.desktop\n",
+  );
+  return log;
 }

@@ -4,36 +4,17 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, chmodSync, existsSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, existsSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { APP_ORIGIN, BINARY, callBridge, ROOT, startApp, waitInPage, type App } from "./harness.ts";
+import { APP_ORIGIN, BINARY, callBridge, installLinkCatcher, ROOT, startApp, waitInPage, type App } from "./harness.ts";
 
 const DIST = join(ROOT, "dist");
 
 function cspHash(bytes: Buffer | string): string {
   return `'sha256-${createHash("sha256").update(bytes).digest("base64")}'`;
-}
-
-/** A desktop entry that records every address the desktop asks it to open. */
-function installLinkCatcher(dataHome: string): string {
-  const log = join(dataHome, "opened-links.txt");
-  const script = join(dataHome, "catch-link.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
-  chmodSync(script, 0o755);
-  mkdirSync(join(dataHome, "data", "applications"), { recursive: true });
-  mkdirSync(join(dataHome, "config"), { recursive: true });
-  writeFileSync(
-    join(dataHome, "data", "applications", "qlm-link-catcher.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Link catcher\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n`,
-  );
-  writeFileSync(
-    join(dataHome, "config", "mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/http=qlm-link-catcher.desktop\nx-scheme-handler/https=qlm-link-catcher.desktop\nx-scheme-handler/mailto=qlm-link-catcher.desktop\n",
-  );
-  return log;
 }
 
 async function waitFor<T>(probe: () => T | undefined, what: string, timeoutMs = 15_000): Promise<T> {

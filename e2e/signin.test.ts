@@ -4,21 +4,24 @@
 // temporary folder, printed as a diagnostic).
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { chromium, type BrowserContext } from "playwright-core";
-import { By, type WebDriver } from "selenium-webdriver";
-import { latestSignInLink, LOCAL_CLOUD_URLS, startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { By, Key, type WebDriver } from "selenium-webdriver";
+import { LOCAL_CLOUD_URLS, startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
 import { DATABASE_NAMESPACE } from "../devcloud/config.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
+import { startApp, type App } from "./harness.ts";
+import {
+  pageText,
+  requestLink,
+  screenshot,
+  StudentBrowser,
+  submitForLink,
+  waitForSignInScreen,
+  waitForText,
+} from "./student.ts";
 
 const ENROLLED = "student@example.com";
 const NOT_ENROLLED = "stranger@example.com";
 const NOT_ENROLLED_MESSAGE = "No enrollment found for this email. Please use the email address you purchased with.";
-const SHOTS = process.env.QLM_E2E_SHOTS ?? mkdtempSync(join(tmpdir(), "qlm-e2e-signin-shots-"));
 
 const DARK_TOKENS = {
   "--color-bg": "#0f0f14",
@@ -50,84 +53,6 @@ const LIGHT_TOKENS = {
   "--color-orange": "#ea580c",
   "--color-purple": "#7c3aed",
 };
-
-/** The student's own browser, where the e-mailed link is opened. */
-class StudentBrowser {
-  private constructor(private readonly context: BrowserContext) {}
-
-  static async launch(): Promise<StudentBrowser> {
-    const profile = mkdtempSync(join(tmpdir(), "qlm-e2e-student-browser-"));
-    const context = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.QLM_CHROMIUM ?? "/usr/bin/chromium",
-      headless: true,
-      args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-sync"],
-    });
-    return new StudentBrowser(context);
-  }
-
-  /** Opens the link and waits until the relay page reports that it is done. */
-  async openLink(link: string): Promise<string> {
-    const page = await this.context.newPage();
-    await page.goto(link);
-    await page.waitForSelector('body[data-state="done"], body[data-state="error"]', { timeout: 30_000 });
-    const state = await page.evaluate(() => `${document.body.dataset.state}: ${document.body.textContent?.trim()}`);
-    await page.close();
-    return state;
-  }
-
-  async close(): Promise<void> {
-    await this.context.close();
-  }
-}
-
-const pageText = (driver: WebDriver) => driver.executeScript<string>("return document.body.innerText;");
-
-async function waitForText(driver: WebDriver, text: string, timeoutMs = 30_000): Promise<void> {
-  await waitInPage(driver, `document.body.innerText.includes(${JSON.stringify(text)})`, timeoutMs);
-}
-
-async function waitForSignInScreen(driver: WebDriver): Promise<void> {
-  await waitInPage(driver, `!!document.querySelector('input[type="email"]')`, 30_000);
-}
-
-/**
- * Captures the program's window from the X display. WebDriver's own screenshot never answers with
- * this host, so ImageMagick's `import` takes it instead; without it the capture is skipped.
- */
-async function screenshot(driver: WebDriver, name: string): Promise<string> {
-  // Let the last frame reach the screen.
-  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-  const window = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
-  mkdirSync(SHOTS, { recursive: true });
-  const file = join(SHOTS, `${name}.png`);
-  try {
-    execFileSync("import", ["-window", window, file], { stdio: "ignore" });
-  } catch (error) {
-    return `not captured (${(error as Error).message.split("\n")[0]})`;
-  }
-  return file;
-}
-
-/** Waits for a sign-in link to `email` newer than `previous`, as the local mailbox lists it. */
-async function waitForNewLink(email: string, previous: string | undefined): Promise<string> {
-  const deadline = Date.now() + 20_000;
-  while (Date.now() < deadline) {
-    const link = await latestSignInLink(email);
-    if (link !== undefined && link !== previous) return link;
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  throw new Error(`No new sign-in link for ${email} arrived in the local mailbox`);
-}
-
-/** Requests a link from the sign-in screen; returns the link the local mailbox received. */
-async function requestLink(driver: WebDriver, typed: string, mailboxAddress: string): Promise<string> {
-  const previous = await latestSignInLink(mailboxAddress);
-  await driver.findElement(By.css('input[type="email"]')).sendKeys(typed);
-  await driver.findElement(By.css('button[type="submit"]')).click();
-  await waitForText(driver, "Check your email");
-  await waitForText(driver, "Waiting for sign-in from browser...");
-  return waitForNewLink(mailboxAddress, previous);
-}
 
 async function relayNode(nonce: string): Promise<unknown> {
   const response = await fetch(`${LOCAL_CLOUD_URLS.database}/auth_callbacks/${nonce}.json?ns=${DATABASE_NAMESPACE}`, {
@@ -212,13 +137,28 @@ describe("sign-in in the real program", () => {
       const { driver } = app;
       await waitForSignInScreen(driver);
 
-      const link = await requestLink(driver, "Student@Example.com", ENROLLED);
+      // Key by key, with spaces around the address, capitals, and "Example" cut and pasted back
+      // into the middle: the field must keep every keystroke where the caret was.
+      const fieldValue = () => driver.executeScript<string>('return document.querySelector("input[type=email]").value');
+      const link = await submitForLink(driver, ENROLLED, async () => {
+        const field = driver.findElement(By.css('input[type="email"]'));
+        await field.sendKeys("Example");
+        await field.sendKeys(Key.CONTROL, "a", Key.NULL);
+        await field.sendKeys(Key.CONTROL, "x", Key.NULL);
+        assert.equal(await fieldValue(), "");
+        await field.sendKeys("  Student@.COM ");
+        // An e-mail field reports its text without the surrounding spaces.
+        assert.equal(await fieldValue(), "Student@.COM");
+        for (let i = 0; i < ".COM ".length; i++) await field.sendKeys(Key.ARROW_LEFT);
+        await field.sendKeys(Key.CONTROL, "v", Key.NULL);
+        assert.equal(await fieldValue(), "Student@Example.COM");
+      });
       t.diagnostic(`card: ${await screenshot(driver, "signin-card-dark")}`);
       const target = new URL(new URL(link).searchParams.get("continueUrl")!);
       assert.equal(`${target.origin}${target.pathname}`, LOCAL_CLOUD_URLS.relayPage);
       // Requested in normalised form, shown as typed.
       assert.equal(target.searchParams.get("email"), ENROLLED);
-      assert.ok((await pageText(driver)).includes("Click the link sent to Student@Example.com — you'll be signed in automatically."));
+      assert.ok((await pageText(driver)).includes("Click the link sent to Student@Example.COM — you'll be signed in automatically."));
       assert.equal(await driver.executeScript('return localStorage.getItem("qlm_signin_email")'), ENROLLED);
       const nonce = target.searchParams.get("nonce")!;
       assert.match(nonce, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);

@@ -37,8 +37,9 @@ export default function Login(): JSX.Element {
   };
 
   const useDifferentEmail = () => {
-    setSent(false);
+    // Cleared first: the form's field is built afresh from the address when it comes back.
     setAddress("");
+    setSent(false);
   };
 
   return (
@@ -101,7 +102,9 @@ export default function Login(): JSX.Element {
                   required
                   placeholder="you@example.com"
                   autocomplete="email"
-                  value={address()}
+                  // Left uncontrolled: an e-mail field reports its text with the surrounding spaces
+                  // stripped, and writing that back while the spaces are still on screen moves the caret.
+                  ref={(input) => (input.value = address())}
                   onInput={(event) => setAddress(event.currentTarget.value)}
                   onFocus={() => setInputFocused(true)}
                   onBlur={() => setInputFocused(false)}
