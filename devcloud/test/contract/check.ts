@@ -39,6 +39,17 @@ export async function expectRejects(promise: Promise<unknown>, code: string, wha
   throw new Error(`${what}: expected the call to fail with ${code}, but it succeeded`);
 }
 
+export async function expectRejectsWithMessage(promise: Promise<unknown>, text: string, what: string): Promise<void> {
+  try {
+    await promise;
+  } catch (err) {
+    const message = err instanceof Error ? err.message : String(err);
+    if (!message.includes(text)) throw new Error(`${what}: expected an error saying ${JSON.stringify(text)}, got ${JSON.stringify(message)}`);
+    return;
+  }
+  throw new Error(`${what}: expected the call to fail, but it succeeded`);
+}
+
 // Only a guard against a hang: every wait normally ends as soon as the value arrives.
 const HANG_GUARD_MS = 15_000;
 

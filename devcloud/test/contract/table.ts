@@ -17,6 +17,7 @@ import {
 } from "firebase/firestore/lite";
 import { type Database, get, onValue, push, ref, remove, serverTimestamp, set, update } from "firebase/database";
 import { expectEqual, expectRejects, expectTrue, ValueLog } from "./check.ts";
+import { dataLayerCases } from "./data-layer.ts";
 
 /** Someone other than the client writing to the Realtime Database: the admin SDK or the REST API. */
 export interface SecondWriter {
@@ -328,7 +329,7 @@ const databaseCases: ContractCase[] = [
   },
 ];
 
-export const contractCases: ContractCase[] = [...firestoreCases, ...databaseCases];
+export const contractCases: ContractCase[] = [...firestoreCases, ...databaseCases, ...dataLayerCases];
 
 /** Clears the service a case uses, then runs it. */
 export async function runCase(c: ContractCase, env: ContractEnv): Promise<void> {

@@ -1,0 +1,8 @@
+// The progress store on the page's Firestore handle: what the views import.
+import { firestore } from "./firebase";
+import { createProgressStore } from "./progress-store";
+
+export type { ProgressStore } from "./progress-store";
+export { stepKey } from "./records";
+
+export const { getProgress, openProgress, markStepComplete, markLessonComplete } = createProgressStore(firestore);
