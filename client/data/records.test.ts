@@ -20,7 +20,7 @@ describe("course", () => {
     { name: "a stored id wins over the document id", data: { id: "stored", title: "T" }, course: { id: "stored", title: "T", mode: "live", lesson_order: [] } },
     { name: "a stored id of the wrong type does not", data: { id: { x: 1 } }, course: { id: "c1", mode: "live", lesson_order: [] } },
     { name: "a lesson order that is not a list", data: { lesson_order: "b,a" }, course: { id: "c1", mode: "live", lesson_order: [] } },
-    { name: "lesson order elements that are not texts", data: { lesson_order: ["b", 3, null, { id: "a" }, "a"] }, course: { id: "c1", mode: "live", lesson_order: ["b", "a"] } },
+    { name: "lesson order elements that are not texts", data: { lesson_order: ["b", 3, null, { id: "a" }, "a"] }, course: { id: "c1", mode: "live", lesson_order: ["b", "3", "a"] } },
     { name: "texts of the wrong type; a number title kept as text", data: { title: 101, description: ["x"], mode: null, status: true }, course: { id: "c1", title: "101", mode: "live", lesson_order: [] } },
     { name: "unknown fields ignored", data: { price: 3 }, course: { id: "c1", mode: "live", lesson_order: [] } },
     { name: "data that is not a record", data: "oops", course: { id: "c1", mode: "live", lesson_order: [] } },
@@ -118,13 +118,13 @@ describe("progress", () => {
     expect(
       readCourseProgress({
         enrolled_at: "yesterday",
-        completed_lessons: ["l1", 2, "l1", "l2"],
+        completed_lessons: ["l1", true, "l1", "l2", 7],
         step_completions: { "l1:s1": true, "l1:s2": { completed_at: 5, notes: "n" } },
       }),
     ).toStrictEqual({
       enrolled_at: null,
       last_accessed: null,
-      completed_lessons: ["l1", "l2"],
+      completed_lessons: ["l1", "l2", "7"],
       step_completions: { "l1:s1": { completed_at: null, notes: null }, "l1:s2": { completed_at: null, notes: "n" } },
     });
     expect(readCourseProgress({ completed_lessons: "l1", step_completions: ["l1:s1"] })).toStrictEqual({

@@ -164,10 +164,10 @@ export function readNumber(value: unknown): number | undefined {
   return undefined;
 }
 
-/** A list of texts; elements that are not texts are left out, and anything but a list is empty. */
+/** A list of texts, elements read as `readText` reads them; others are left out, and anything but a list is empty. */
 export function readTextList(value: unknown): string[] {
   if (!Array.isArray(value)) return [];
-  return value.filter((item): item is string => typeof item === "string");
+  return value.map(readText).filter((item): item is string => item !== undefined);
 }
 
 function isTimestamp(value: unknown): value is Timestamp {
