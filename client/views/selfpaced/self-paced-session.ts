@@ -1,0 +1,265 @@
+// The self-paced player's state and actions, apart from its layout: the course and its lessons, the
+// viewed lesson and step, the student's progress with its writes, and the recording replay. Made
+// inside the view's reactive scope; the data layer is handed in, so tests run it on fakes.
+import { createEffect, createMemo, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
+import type { Course, CourseProgress, Lesson, Step, StepVideo, TimelineEntry } from "../../data/records";
+import { stepKey } from "../../data/records";
+import { TimelinePlayer, type TimelinePlayerOptions } from "../../components/replay/timeline-player";
+import {
+  completedKeys,
+  completedLessons,
+  coursePercent,
+  lessonNeedsCompleting,
+  lessonPercent,
+  withLessonCompleted,
+  withStepCompleted,
+} from "./progress-rules";
+
+/** The catalogue and progress operations the player uses. */
+export interface SelfPacedData {
+  getCourse(courseId: string): Promise<Course | null>;
+  getLessons(courseId: string): Promise<Lesson[]>;
+  getTimeline(courseId: string, lessonId: string): Promise<TimelineEntry[]>;
+  openProgress(uid: string, courseId: string): Promise<CourseProgress>;
+  markStepComplete(uid: string, courseId: string, lessonId: string, stepId: string): Promise<void>;
+  markLessonComplete(uid: string, courseId: string, lessonId: string): Promise<void>;
+}
+
+/** A progress write that did not reach the cloud, and what trying again writes. */
+export interface SaveFailure {
+  /** Which write failed: "step " and the step key, or "lesson " and the lesson id. */
+  key: string;
+  /** One line for the student. */
+  message: string;
+  retry(): void;
+}
+
+export interface Replay {
+  player: TimelinePlayer;
+  entries: readonly TimelineEntry[];
+}
+
+export interface SelfPacedSession {
+  course: Accessor<Course | null | undefined>;
+  /** Undefined while loading. */
+  lessons: Accessor<Lesson[] | undefined>;
+  viewedLessonIndex: Accessor<number>;
+  viewedStepIndex: Accessor<number>;
+  viewedLesson: Accessor<Lesson | undefined>;
+  steps: Accessor<Step[]>;
+  viewedStep: Accessor<Step | undefined>;
+  stepVideo: Accessor<StepVideo | undefined>;
+  progress: Accessor<CourseProgress | null>;
+  completedKeys: Accessor<string[]>;
+  completedLessons: Accessor<string[]>;
+  lessonPercent: Accessor<number>;
+  coursePercent: Accessor<number>;
+  hasRecording: Accessor<boolean>;
+  replay: Accessor<Replay | null>;
+  saveFailure: Accessor<SaveFailure | null>;
+
+  selectLesson(index: number): void;
+  goToStep(index: number): void;
+  goBack(): void;
+  goNext(): void;
+  markComplete(step: Step): void;
+  watchRecording(): void;
+  endReplay(): void;
+}
+
+export interface SelfPacedInputs {
+  courseId: string;
+  /** The signed-in student's uid, or null. */
+  uid: Accessor<string | null>;
+}
+
+/** Where the player's own failures are logged; the student sees them in the failure line. */
+const logFailure = (what: string, error: unknown) => console.error(what, error);
+
+function failureText(error: unknown): string {
+  if (error instanceof Error && error.message) return error.message;
+  if (typeof error === "string" && error) return error;
+  return "the cloud did not accept the write";
+}
+
+export function createSelfPacedSession(
+  data: SelfPacedData,
+  inputs: SelfPacedInputs,
+  replayOptions: Omit<TimelinePlayerOptions, "onCursorChange"> = {},
+): SelfPacedSession {
+  const { courseId } = inputs;
+  const [course, setCourse] = createSignal<Course | null | undefined>(undefined);
+  const [lessons, setLessons] = createSignal<Lesson[] | undefined>(undefined);
+  const [viewedLessonIndex, setViewedLessonIndex] = createSignal(0);
+  const [viewedStepIndex, setViewedStepIndex] = createSignal(0);
+  const [progress, setProgress] = createSignal<CourseProgress | null>(null);
+  const [hasRecording, setHasRecording] = createSignal(false);
+  const [replay, setReplay] = createSignal<Replay | null>(null);
+  const [saveFailure, setSaveFailure] = createSignal<SaveFailure | null>(null);
+  let closed = false;
+
+  // Loaded once. Failures are left to the page's handlers for unhandled failures.
+  void data.getCourse(courseId).then((c) => !closed && setCourse(() => c));
+  void data.getLessons(courseId).then((list) => !closed && setLessons(list));
+
+  const viewedLesson = createMemo(() => lessons()?.[viewedLessonIndex()]);
+  const steps = createMemo(() => viewedLesson()?.steps ?? []);
+  const clampedStepIndex = () => Math.min(Math.max(viewedStepIndex(), 0), steps().length - 1);
+  const viewedStep = createMemo(() => (steps().length > 0 ? steps()[clampedStepIndex()] : undefined));
+  const keys = createMemo(() => completedKeys(progress()));
+  const lessonsDone = createMemo(() => completedLessons(progress()));
+
+  // Opened afresh whenever the signed-in student changes; a late answer for an earlier student is dropped.
+  createEffect(
+    on(inputs.uid, (uid) => {
+      setProgress(null);
+      if (!uid) return;
+      void data.openProgress(uid, courseId).then((record) => {
+        if (!closed && inputs.uid() === uid) setProgress(record);
+      });
+    }),
+  );
+
+  // Whether the viewed lesson has a recording. A load that finishes after the student has moved to
+  // another lesson is dropped, so the button always speaks of the lesson on screen.
+  createEffect(
+    on(viewedLesson, (lesson) => {
+      setHasRecording(false);
+      if (!lesson) return;
+      void data.getTimeline(courseId, lesson.id).then((entries) => {
+        if (!closed && viewedLesson()?.id === lesson.id) setHasRecording(entries.length > 0);
+      });
+    }),
+  );
+
+  function endReplay(): void {
+    const current = untrack(replay);
+    if (!current) return;
+    current.player.destroy();
+    setReplay(null);
+  }
+
+  function selectLesson(index: number): void {
+    endReplay();
+    setViewedLessonIndex(index);
+    setViewedStepIndex(0);
+  }
+
+  function goToStep(index: number): void {
+    const count = steps().length;
+    if (count === 0) return;
+    setViewedStepIndex(Math.min(Math.max(index, 0), count - 1));
+  }
+
+  // Writes in flight, by step key (or lesson id), so a second click does not send the same write twice.
+  const inFlight = new Set<string>();
+
+  function reportFailure(key: string, what: string, error: unknown, retry: () => void): void {
+    logFailure(`${what} failed:`, error);
+    if (closed) return;
+    setSaveFailure({ key, message: `Progress not saved: ${failureText(error)}`, retry });
+  }
+
+  /** A write that has now succeeded takes its own failure line away, and no other. */
+  function clearFailure(key: string): void {
+    if (saveFailure()?.key === key) setSaveFailure(null);
+  }
+
+  async function completeLesson(uid: string, lesson: Lesson): Promise<void> {
+    if (inFlight.has(lesson.id)) return;
+    inFlight.add(lesson.id);
+    try {
+      await data.markLessonComplete(uid, courseId, lesson.id);
+    } catch (error) {
+      reportFailure(`lesson ${lesson.id}`, "Saving the lesson's completion", error, () => void completeLesson(uid, lesson));
+      return;
+    } finally {
+      inFlight.delete(lesson.id);
+    }
+    if (closed) return;
+    clearFailure(`lesson ${lesson.id}`);
+    setProgress((p) => (p ? withLessonCompleted(p, lesson.id) : p));
+  }
+
+  // The screen shows a step or lesson as completed only once the cloud holds it: the local copy
+  // changes after each write has succeeded, never before.
+  async function completeStep(uid: string, lesson: Lesson, step: Step): Promise<void> {
+    const key = stepKey(lesson.id, step.step_id);
+    if (inFlight.has(key)) return;
+    inFlight.add(key);
+    try {
+      await data.markStepComplete(uid, courseId, lesson.id, step.step_id);
+    } catch (error) {
+      reportFailure(`step ${key}`, "Saving the step's completion", error, () => void completeStep(uid, lesson, step));
+      return;
+    } finally {
+      inFlight.delete(key);
+    }
+    if (closed) return;
+    clearFailure(`step ${key}`);
+    const updated = progress() ? withStepCompleted(progress()!, key, null) : null;
+    setProgress(updated);
+    if (updated && lessonNeedsCompleting(updated, lesson)) await completeLesson(uid, lesson);
+  }
+
+  function markComplete(step: Step): void {
+    const uid = inputs.uid();
+    const lesson = viewedLesson();
+    if (!uid || !lesson) return;
+    void completeStep(uid, lesson, step);
+  }
+
+  function watchRecording(): void {
+    const lesson = viewedLesson();
+    if (!lesson || replay()) return;
+    void data.getTimeline(courseId, lesson.id).then((entries) => {
+      // Dropped when the student has moved on or started a replay meanwhile.
+      if (closed || entries.length === 0 || replay() || viewedLesson()?.id !== lesson.id) return;
+      const player = new TimelinePlayer(entries, {
+        ...replayOptions,
+        // A recorded slide moves the step guide; a recorded lesson change is not followed.
+        onCursorChange: (_lessonId, stepId) => {
+          if (stepId === null) return;
+          const index = steps().findIndex((s) => s.step_id === stepId);
+          if (index >= 0) setViewedStepIndex(index);
+        },
+      });
+      setReplay({ player, entries: player.entries });
+    });
+  }
+
+  onCleanup(() => {
+    closed = true;
+    endReplay();
+  });
+
+  return {
+    course,
+    lessons,
+    viewedLessonIndex,
+    viewedStepIndex,
+    viewedLesson,
+    steps,
+    viewedStep,
+    stepVideo: () => viewedStep()?.video,
+    progress,
+    completedKeys: keys,
+    completedLessons: lessonsDone,
+    lessonPercent: () => lessonPercent(viewedLesson(), keys()),
+    coursePercent: () => coursePercent(lessonsDone(), lessons()?.length ?? 0),
+    hasRecording,
+    replay,
+    saveFailure,
+    selectLesson,
+    goToStep,
+    goBack: () => {
+      if (viewedStepIndex() > 0) setViewedStepIndex((i) => i - 1);
+    },
+    goNext: () => {
+      if (viewedStepIndex() < steps().length - 1) setViewedStepIndex((i) => i + 1);
+    },
+    markComplete,
+    watchRecording,
+    endReplay,
+  };
+}
