@@ -6,7 +6,7 @@
 #include "bridge/z85.h"
 #include "commands/process/process_map.h"
 #include "commands/pty/pty_map.h"
-#include "platform/window_host.h"
+#include "shell/window_host.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "bridge/z85.h"
 
-#include "platform/random.h"
+#include "os/random.h"
 
 #include <array>
 #include <cstdint>

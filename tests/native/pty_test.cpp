@@ -7,7 +7,7 @@
 #include "commands/pty/pty_commands.h"
 #include "commands/pty/pty_map.h"
 #include "commands/pty/pty_output.h"
-#include "platform/pty.h"
+#include "os/pty.h"
 
 #include <gtest/gtest.h>
 

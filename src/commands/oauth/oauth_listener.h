@@ -4,7 +4,7 @@
 
 #include "common/events.h"
 #include "common/result.h"
-#include "platform/socket.h"
+#include "os/socket.h"
 
 #include <cstdint>
 #include <functional>

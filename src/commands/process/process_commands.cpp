@@ -1,7 +1,7 @@
 #include "commands/process/process_commands.h"
 
 #include "commands/process/output_lines.h"
-#include "platform/process.h"
+#include "os/process.h"
 
 namespace qlm::process {
 

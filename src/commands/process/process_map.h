@@ -3,7 +3,7 @@
 // guards the map; only kill_process removes entries, so a program that ended by itself
 // stays registered (and its id reserved) until then.
 
-#include "platform/process.h"
+#include "os/process.h"
 
 #include <cstdint>
 #include <mutex>

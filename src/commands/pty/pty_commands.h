@@ -3,7 +3,7 @@
 
 #include "commands/pty/pty_map.h"
 #include "common/result.h"
-#include "platform/pty.h"
+#include "os/pty.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // has a lock of its own. Order: the registry lock first, then a session's output lock, never
 // the reverse. The output reader threads take only their own buffer's lock.
 
-#include "platform/pty.h"
+#include "os/pty.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // A session's output reader thread and the buffer operations around it.
 
 #include "commands/pty/pty_map.h"
-#include "platform/pty.h"
+#include "os/pty.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/gtk/ui_executor.h"
+#include "shell/gtk/ui_executor.h"
 
 #include <glib.h>
 

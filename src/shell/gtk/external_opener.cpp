@@ -1,4 +1,4 @@
-#include "platform/gtk/external_opener.h"
+#include "shell/gtk/external_opener.h"
 
 #include "content/navigation_policy.h"
 

@@ -1,4 +1,4 @@
-// POSIX (Linux) backend of the pseudo-terminal seam (platform/pty.h).
+// POSIX (Linux) backend of the pseudo-terminal seam (os/pty.h).
 //
 // - The terminal pair comes from posix_openpt/grantpt/unlockpt; the slave side is opened with
 //   TIOCGPTPEER when the kernel has it, else by name.
@@ -11,8 +11,8 @@
 // - The child is watched through a pidfd and waitid(P_PIDFD): a handle can never name a
 //   recycled process, and only the handle collects (reaps) its child.
 
-#include "platform/pty.h"
-#include "platform/posix/unique_fd.h"
+#include "os/pty.h"
+#include "os/posix/unique_fd.h"
 
 #include <cerrno>
 #include <chrono>

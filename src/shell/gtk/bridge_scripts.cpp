@@ -1,4 +1,4 @@
-#include "platform/gtk/bridge_scripts.h"
+#include "shell/gtk/bridge_scripts.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "platform/socket.h"
+#include "os/socket.h"
 
-#include "platform/posix/os_error.h"
+#include "os/posix/os_error.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "platform/gtk/window_plugins.h"
+#include "shell/gtk/window_plugins.h"
 
 #include <functional>
 #include <map>

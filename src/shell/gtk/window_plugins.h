@@ -4,7 +4,7 @@
 
 #include "bridge/dispatcher.h"
 #include "common/events.h"
-#include "platform/window_host.h"
+#include "shell/window_host.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,6 +1,6 @@
-#include "platform/process.h"
-#include "platform/posix/os_error.h"
-#include "platform/posix/unique_fd.h"
+#include "os/process.h"
+#include "os/posix/os_error.h"
+#include "os/posix/unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>

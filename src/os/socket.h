@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/unique_fd.h"
+#include "os/posix/unique_fd.h"
 
 namespace qlm::platform {
 

@@ -1,11 +1,11 @@
 // GTK 3 + WebKitGTK 4.1 implementation of the window host.
 
 #include "content/navigation_policy.h"
-#include "platform/gtk/bridge_scripts.h"
-#include "platform/gtk/external_opener.h"
-#include "platform/gtk/ui_executor.h"
-#include "platform/gtk/window_plugins.h"
-#include "platform/window_host.h"
+#include "shell/gtk/bridge_scripts.h"
+#include "shell/gtk/external_opener.h"
+#include "shell/gtk/ui_executor.h"
+#include "shell/gtk/window_plugins.h"
+#include "shell/window_host.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
