@@ -45,9 +45,9 @@ int run(int argc, char** argv) {
   const bool automation = take_automation_flag(argc, argv);
 
   // 1. The window shell and the per-process bridge key.
-  std::unique_ptr<platform::WindowHost> host;
+  std::unique_ptr<shell::WindowHost> host;
   try {
-    host = platform::create_window_host(argc, argv);
+    host = shell::create_window_host(argc, argv);
   } catch (const std::exception& e) {
     fail_build(e.what());
   }
@@ -68,7 +68,7 @@ int run(int argc, char** argv) {
 
   // 6. The main window and its web view.
   const AppSettings& settings = context.settings;
-  platform::WindowConfig config;
+  shell::WindowConfig config;
   config.label = settings.window.label;
   config.title = settings.window.title;
   config.width = settings.window.width;

@@ -30,7 +30,7 @@ std::optional<std::string> z85_encode(std::span<const std::byte> data) {
 
 std::string generate_bridge_key() {
   std::array<std::byte, 16> bytes;
-  platform::fill_random(bytes.data(), bytes.size());
+  os::fill_random(bytes.data(), bytes.size());
   return *z85_encode(bytes);
 }
 

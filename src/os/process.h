@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qlm::platform {
+namespace qlm::os {
 
 // What a program wrote and how it ended, after both output streams closed and it was reaped.
 struct CapturedRun {
@@ -67,4 +67,4 @@ struct SpawnOutcome {
 // working directory. Reports a program that cannot be executed as an error, never as a child.
 SpawnOutcome spawn_background(const std::string& program, const std::vector<std::string>& args);
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-namespace qlm::platform {
+namespace qlm::os {
 
 // Either a value or an error text.
 template <class T>
@@ -125,4 +125,4 @@ std::string pty_default_shell();
 // The current directory of process `pid`, or an error text saying why it cannot be told.
 PtyOutcome<std::string> pty_process_cwd(uint32_t pid);
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstddef>
 
-namespace qlm::platform {
+namespace qlm::os {
 
 // Fills `out` completely; aborts the process if the system source is unavailable, since
 // nothing secure can be made without it.
 void fill_random(std::byte* out, size_t size);
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

@@ -11,7 +11,7 @@
 
 #include "os/posix/unique_fd.h"
 
-namespace qlm::platform {
+namespace qlm::os {
 
 // Both classes close their socket when destroyed; they move, they do not copy.
 class TcpStream {
@@ -64,4 +64,4 @@ struct AcceptOutcome {
   std::string error;
 };
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace qlm::platform {
+namespace qlm::shell {
 
 struct WindowConfig {
   std::string label;  // "main"
@@ -44,4 +44,4 @@ class WindowHost {
 // Initialises the platform's toolkit; throws when no display can be opened.
 std::unique_ptr<WindowHost> create_window_host(int& argc, char**& argv);
 
-}  // namespace qlm::platform
+}  // namespace qlm::shell

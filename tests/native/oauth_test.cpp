@@ -106,8 +106,8 @@ std::string send_and_read_reply(int fd, const std::string& request) {
   return reply;
 }
 
-qlm::platform::TcpListener bind_free_port() {
-  qlm::platform::BindOutcome bound = qlm::platform::TcpListener::bind("127.0.0.1", 0, 128);
+qlm::os::TcpListener bind_free_port() {
+  qlm::os::BindOutcome bound = qlm::os::TcpListener::bind("127.0.0.1", 0, 128);
   if (!bound.listener) throw std::runtime_error(bound.error);
   return std::move(*bound.listener);
 }
@@ -122,7 +122,7 @@ struct ServedRequest {
 
 ServedRequest serve(const std::string& request) {
   Recorder recorder;
-  qlm::platform::TcpListener listener = bind_free_port();
+  qlm::os::TcpListener listener = bind_free_port();
   ServedRequest served;
   served.port = listener.port();
   std::thread thread(qlm::oauth::serve_one_request, std::move(listener), recorder.emitter(), recorder.reporter());
@@ -200,7 +200,7 @@ TEST(OAuthListener, ReadsOnceAndCutsAtTheBuffer) {
 
 TEST(OAuthListener, ConnectionResetBeforeTheRequestEndsSilently) {
   Recorder recorder;
-  qlm::platform::TcpListener listener = bind_free_port();
+  qlm::os::TcpListener listener = bind_free_port();
   const uint16_t port = listener.port();
   const int fd = connect_to(port);
   ASSERT_GE(fd, 0);
@@ -240,7 +240,7 @@ TEST(OAuthListener, ServesOneConnectionThenThePortIsFreeAgain) {
 }
 
 TEST(OAuthListener, PortTakenByALiveListenerGivesTheBindMessage) {
-  const qlm::platform::TcpListener holder = bind_free_port();
+  const qlm::os::TcpListener holder = bind_free_port();
   Recorder recorder;
   qlm::oauth::run_oauth_listener("127.0.0.1", holder.port(), recorder.emitter(), recorder.reporter());
   EXPECT_EQ(recorder.messages(), std::vector<std::string>{"OAuth server bind error: Address already in use (os error 98)"});
@@ -257,7 +257,7 @@ class OAuthCommand : public ::testing::Test {
     port_lock_ = ::open("/tmp/qlm-test-port-8080.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(port_lock_, 0);
     ASSERT_EQ(::flock(port_lock_, LOCK_EX), 0);
-    qlm::platform::BindOutcome probe = qlm::platform::TcpListener::bind("127.0.0.1", 8080, 1);
+    qlm::os::BindOutcome probe = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
     if (!probe.listener) GTEST_SKIP() << "port 8080 is in use on this machine: " << probe.error;
   }
   void TearDown() override {
@@ -290,7 +290,7 @@ TEST_F(OAuthCommand, AnswersAtOnceThenServesOneRequestOnPort8080) {
 }
 
 TEST_F(OAuthCommand, BindFailureIsWrittenToStandardError) {
-  const qlm::platform::BindOutcome holder = qlm::platform::TcpListener::bind("127.0.0.1", 8080, 1);
+  const qlm::os::BindOutcome holder = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
   ASSERT_TRUE(holder.listener) << holder.error;
 
   int pipe_fds[2];

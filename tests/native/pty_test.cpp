@@ -366,7 +366,7 @@ TEST_F(PtyTest, SizeAtSpawnAndResize) {
 
 // ---- UTF-8 across reads ----
 
-class ScriptedReader final : public platform::PtyReader {
+class ScriptedReader final : public os::PtyReader {
  public:
   explicit ScriptedReader(std::deque<std::string> chunks) : chunks_(std::move(chunks)) {}
   std::ptrdiff_t read(char* buffer, std::size_t size) override {
@@ -693,13 +693,13 @@ std::string login_shell() {
 TEST_F(PtyTest, ShellLookupOrder) {
   EnvGuard guard("SHELL");
   setenv("SHELL", "/bin/sh", 1);
-  EXPECT_EQ(platform::pty_default_shell(), "/bin/sh");
+  EXPECT_EQ(os::pty_default_shell(), "/bin/sh");
   setenv("SHELL", " /bin/sh", 1);  // not blank: used unchanged
-  EXPECT_EQ(platform::pty_default_shell(), " /bin/sh");
+  EXPECT_EQ(os::pty_default_shell(), " /bin/sh");
   setenv("SHELL", " \t ", 1);  // blank: the account's login shell
-  EXPECT_EQ(platform::pty_default_shell(), login_shell());
+  EXPECT_EQ(os::pty_default_shell(), login_shell());
   unsetenv("SHELL");
-  EXPECT_EQ(platform::pty_default_shell(), login_shell());
+  EXPECT_EQ(os::pty_default_shell(), login_shell());
 }
 
 TEST_F(PtyTest, BlankShellStartsTheLoginShell) {
@@ -730,7 +730,7 @@ TEST_F(PtyTest, MissingShellFailsWithoutUsingAnId) {
 }
 
 TEST(PtyExitText, Texts) {
-  using platform::PtyExit;
+  using os::PtyExit;
   EXPECT_EQ(pty_exit_text({PtyExit::Kind::Code, 0, ""}), "Success");
   EXPECT_EQ(pty_exit_text({PtyExit::Kind::Code, 3, ""}), "Exited with code 3");
   EXPECT_EQ(pty_exit_text({PtyExit::Kind::Code, 4294967295u, ""}), "Exited with code 4294967295");

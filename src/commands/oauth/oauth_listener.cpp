@@ -20,13 +20,13 @@ void write_to_standard_error(const std::string& message) {
 
 }  // namespace
 
-void serve_one_request(platform::TcpListener listener, const EmitEvent& emit, const ReportError& report) {
-  platform::AcceptOutcome accepted = listener.accept();
+void serve_one_request(os::TcpListener listener, const EmitEvent& emit, const ReportError& report) {
+  os::AcceptOutcome accepted = listener.accept();
   if (!accepted.stream) {
     report("OAuth server accept error: " + accepted.error);
     return;
   }
-  platform::TcpStream& connection = *accepted.stream;
+  os::TcpStream& connection = *accepted.stream;
   const std::optional<std::string> request = connection.read_once(OAUTH_REQUEST_BUFFER);
   if (!request) return;  // both sockets close on the way out; nothing is said or sent
 
@@ -46,7 +46,7 @@ void serve_one_request(platform::TcpListener listener, const EmitEvent& emit, co
 
 void run_oauth_listener(const std::string& ipv4_address, uint16_t port, const EmitEvent& emit,
                         const ReportError& report) {
-  platform::BindOutcome bound = platform::TcpListener::bind(ipv4_address, port, kBacklog);
+  os::BindOutcome bound = os::TcpListener::bind(ipv4_address, port, kBacklog);
   if (!bound.listener) {
     report("OAuth server bind error: " + bound.error);
     return;

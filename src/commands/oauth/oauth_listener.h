@@ -23,6 +23,6 @@ void run_oauth_listener(const std::string& ipv4_address, uint16_t port, const Em
 
 // Serves exactly one request on an already bound listener, then closes it: reply first,
 // then the event when the request carried a code.
-void serve_one_request(platform::TcpListener listener, const EmitEvent& emit, const ReportError& report);
+void serve_one_request(os::TcpListener listener, const EmitEvent& emit, const ReportError& report);
 
 }  // namespace qlm::oauth

@@ -6,14 +6,14 @@
 namespace qlm::process {
 
 CommandResult run_command(const std::string& program, const std::vector<std::string>& args) {
-  platform::CapturedRunOutcome outcome = platform::run_captured(program, args);
+  os::CapturedRunOutcome outcome = os::run_captured(program, args);
   if (!outcome.run) return CommandResult::error("Failed to run " + program + ": " + outcome.start_error);
   if (outcome.run->exit_code == 0) return CommandResult::ok(collect_lines(outcome.run->standard_output));
   return CommandResult::error(collect_lines(outcome.run->standard_error));
 }
 
 CommandResult spawn_process(ProcessMap& map, const std::string& program, const std::vector<std::string>& args) {
-  platform::SpawnOutcome outcome = platform::spawn_background(program, args);
+  os::SpawnOutcome outcome = os::spawn_background(program, args);
   if (!outcome.child) return CommandResult::error("Failed to spawn " + program + ": " + outcome.error);
   const uint32_t pid = outcome.child->id();
   std::lock_guard lock(map.mutex);

@@ -13,7 +13,7 @@ namespace qlm::process {
 
 struct ProcessMap {
   std::mutex mutex;
-  std::unordered_map<uint32_t, platform::ChildProcess> children;
+  std::unordered_map<uint32_t, os::ChildProcess> children;
 };
 
 }  // namespace qlm::process

@@ -19,14 +19,14 @@ CommandResult not_found(uint32_t id) { return CommandResult::error("PTY session 
 
 }  // namespace
 
-std::string pty_exit_text(const platform::PtyExit& exit) {
+std::string pty_exit_text(const os::PtyExit& exit) {
   switch (exit.kind) {
-    case platform::PtyExit::Kind::Code:
+    case os::PtyExit::Kind::Code:
       return exit.value == 0 ? "Success" : "Exited with code " + std::to_string(exit.value);
-    case platform::PtyExit::Kind::Signal:
+    case os::PtyExit::Kind::Signal:
       return "Terminated by signal " + std::to_string(exit.value) +
              (exit.signal_name.empty() ? "" : " (" + exit.signal_name + ")");
-    case platform::PtyExit::Kind::Unknown:
+    case os::PtyExit::Kind::Unknown:
       break;
   }
   return "Exited (status unavailable)";
@@ -34,9 +34,9 @@ std::string pty_exit_text(const platform::PtyExit& exit) {
 
 CommandResult spawn_pty(PtyMap& map, uint16_t cols, uint16_t rows) {
   // Opening the terminal and starting the shell happen without the registry lock.
-  auto pair = platform::open_pty(platform::PtySize{rows, cols});
+  auto pair = os::open_pty(os::PtySize{rows, cols});
   if (!pair) return CommandResult::error("Failed to open PTY: " + pair.error());
-  const std::string shell = platform::pty_default_shell();
+  const std::string shell = os::pty_default_shell();
   auto child = pair.value().slave->spawn_shell(shell);
   if (!child) return CommandResult::error("Failed to spawn shell `" + shell + "`: " + child.error());
   pair.value().slave.reset();  // the shell holds the terminal side now
@@ -117,7 +117,7 @@ CommandResult resize_pty(PtyMap& map, uint32_t id, uint16_t cols, uint16_t rows)
   std::lock_guard lock(map.mutex);
   auto it = map.sessions.find(id);
   if (it == map.sessions.end()) return CommandResult::ok();
-  const std::string error = it->second.master->resize(platform::PtySize{rows, cols});
+  const std::string error = it->second.master->resize(os::PtySize{rows, cols});
   if (!error.empty()) return CommandResult::error(error);
   return CommandResult::ok();
 }
@@ -150,7 +150,7 @@ CommandResult get_pty_cwd(PtyMap& map, uint32_t id) {
   [[maybe_unused]] auto status = it->second.child->try_wait();
   const auto pid = it->second.child->pid();
   if (!pid) return CommandResult::error("No PID available");
-  auto cwd = platform::pty_process_cwd(*pid);
+  auto cwd = os::pty_process_cwd(*pid);
   if (!cwd) return CommandResult::error(cwd.error());
   return CommandResult::ok(std::move(cwd.value()));
 }

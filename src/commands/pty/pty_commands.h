@@ -21,6 +21,6 @@ CommandResult get_pty_cwd(PtyMap& map, uint32_t id);
 // {code}" otherwise, "Terminated by signal {n} ({name})" for a shell ended by a signal
 // ("Terminated by signal {n}" when the signal has no known name), and "Exited (status
 // unavailable)" when the status could not be collected.
-std::string pty_exit_text(const platform::PtyExit& exit);
+std::string pty_exit_text(const os::PtyExit& exit);
 
 }  // namespace qlm::pty

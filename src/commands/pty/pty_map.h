@@ -48,7 +48,7 @@ struct PtyOutput {
 class PtyOutputShare {
  public:
   PtyOutputShare() = default;
-  PtyOutputShare(std::shared_ptr<PtyOutput> buffer, std::shared_ptr<platform::PtyReader> reader)
+  PtyOutputShare(std::shared_ptr<PtyOutput> buffer, std::shared_ptr<os::PtyReader> reader)
       : buffer_(std::move(buffer)), reader_(std::move(reader)) {}
   PtyOutputShare(PtyOutputShare&& other) noexcept = default;
   PtyOutputShare& operator=(PtyOutputShare&& other) noexcept {
@@ -68,15 +68,15 @@ class PtyOutputShare {
 
  private:
   std::shared_ptr<PtyOutput> buffer_;
-  std::shared_ptr<platform::PtyReader> reader_;
+  std::shared_ptr<os::PtyReader> reader_;
 };
 
 // One open session, owned by the registry.
 struct PtySession {
-  std::unique_ptr<platform::PtyWriter> writer;
-  std::unique_ptr<platform::PtyMaster> master;
+  std::unique_ptr<os::PtyWriter> writer;
+  std::unique_ptr<os::PtyMaster> master;
   PtyOutputShare output;
-  std::unique_ptr<platform::PtyChild> child;  // destroyed first: an uncollected child is ended
+  std::unique_ptr<os::PtyChild> child;  // destroyed first: an uncollected child is ended
   std::optional<std::string> status_message;  // absent while the shell is believed running
 };
 

@@ -25,7 +25,7 @@ void PtyOutputShare::release() {
   }
 }
 
-void pump_pty_output(platform::PtyReader& reader, PtyOutput& output) {
+void pump_pty_output(os::PtyReader& reader, PtyOutput& output) {
   char block[kPtyReadBlock];
   std::string carry;  // bytes of a character whose end has not been read yet
   for (;;) {
@@ -50,7 +50,7 @@ void pump_pty_output(platform::PtyReader& reader, PtyOutput& output) {
   output.changed.notify_all();
 }
 
-void start_pty_output_reader(std::shared_ptr<platform::PtyReader> reader, std::shared_ptr<PtyOutput> output) {
+void start_pty_output_reader(std::shared_ptr<os::PtyReader> reader, std::shared_ptr<PtyOutput> output) {
   std::thread([reader = std::move(reader), output = std::move(output)] { pump_pty_output(*reader, *output); })
       .detach();
 }

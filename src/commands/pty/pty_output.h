@@ -14,11 +14,11 @@ namespace qlm::pty {
 // character split across two reads is carried over to the next read; invalid bytes become
 // U+FFFD) and appends the text, waiting while the buffer is at its high-water mark. Returns at
 // end of stream, on a read error, or once the buffer is closed; marks the buffer ended.
-void pump_pty_output(platform::PtyReader& reader, PtyOutput& output);
+void pump_pty_output(os::PtyReader& reader, PtyOutput& output);
 
 // Starts pump_pty_output on a detached thread holding shares of the reader and the buffer.
 // Throws std::system_error when no thread can be started.
-void start_pty_output_reader(std::shared_ptr<platform::PtyReader> reader, std::shared_ptr<PtyOutput> output);
+void start_pty_output_reader(std::shared_ptr<os::PtyReader> reader, std::shared_ptr<PtyOutput> output);
 
 // Takes the whole buffered text, leaving the buffer empty. With a non-zero `drain` it then
 // keeps taking what arrives until the reader reaches the end of the stream, the drain time is

@@ -23,7 +23,7 @@ extern "C" {
 
 extern char** environ;
 
-namespace qlm::platform {
+namespace qlm::os {
 
 using posix::describe_os_error;
 using posix::UniqueFd;
@@ -276,4 +276,4 @@ void ChildProcess::release_and_reap() && {
   }
 }
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

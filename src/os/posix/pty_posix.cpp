@@ -40,7 +40,7 @@
 
 extern char** environ;
 
-namespace qlm::platform {
+namespace qlm::os {
 
 using posix::UniqueFd;
 namespace {
@@ -544,4 +544,4 @@ PtyOutcome<std::string> pty_process_cwd(uint32_t pid) {
   }
 }
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

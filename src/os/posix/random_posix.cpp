@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace qlm::platform {
+namespace qlm::os {
 
 void fill_random(std::byte* out, size_t size) {
   size_t filled = 0;
@@ -21,4 +21,4 @@ void fill_random(std::byte* out, size_t size) {
   }
 }
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-namespace qlm::platform {
+namespace qlm::os {
 
 using posix::describe_os_error;
 using posix::UniqueFd;
@@ -72,4 +72,4 @@ AcceptOutcome TcpListener::accept() {
   return {TcpStream(UniqueFd(connection)), {}};
 }
 
-}  // namespace qlm::platform
+}  // namespace qlm::os

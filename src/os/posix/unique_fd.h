@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace qlm::platform::posix {
+namespace qlm::os::posix {
 
 class UniqueFd {
  public:
@@ -35,4 +35,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace qlm::platform::posix
+}  // namespace qlm::os::posix

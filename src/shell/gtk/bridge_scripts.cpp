@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 
 std::string page_bridge_script(const std::string& window_label) {
   return R"JS((() => {
@@ -69,4 +69,4 @@ std::string event_script(const std::string& event_json, const std::string& paylo
          event_json + ", payload: " + payload_json + " } }));";
 }
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 
 inline constexpr const char* kBridgeWorld = "qlm-bridge";
 inline constexpr const char* kBridgeHandler = "qlm";
@@ -17,4 +17,4 @@ std::string relay_script(const std::string& bridge_key);
 // Dispatches a host event on the page's window.
 std::string event_script(const std::string& event_json, const std::string& payload_json);
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk

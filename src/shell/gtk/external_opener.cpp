@@ -4,7 +4,7 @@
 
 #include <gio/gio.h>
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 
 void open_externally(const char* uri) {
   if (uri == nullptr || !content::is_external_scheme(uri)) return;
@@ -15,4 +15,4 @@ void open_externally(const char* uri) {
   }
 }
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk

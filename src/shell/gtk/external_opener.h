@@ -1,8 +1,8 @@
 #pragma once
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 
 // Hands a web, mail or phone address to the desktop's default handler; failures are logged.
 void open_externally(const char* uri);
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk

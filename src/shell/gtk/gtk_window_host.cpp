@@ -13,7 +13,7 @@
 
 #include <stdexcept>
 
-namespace qlm::platform {
+namespace qlm::shell {
 namespace gtk {
 namespace {
 
@@ -290,4 +290,4 @@ std::unique_ptr<WindowHost> create_window_host(int& argc, char**& argv) {
   return std::make_unique<gtk::GtkWindowHost>();
 }
 
-}  // namespace qlm::platform
+}  // namespace qlm::shell

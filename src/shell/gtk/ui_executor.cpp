@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 
 void UiExecutor::post_to_ui(std::function<void()> task) {
   auto* heap_task = new std::function<void()>(std::move(task));
@@ -15,4 +15,4 @@ void UiExecutor::post_to_ui(std::function<void()> task) {
       heap_task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk

@@ -4,7 +4,7 @@
 #include "bridge/executor.h"
 #include "bridge/worker_pool.h"
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 
 class UiExecutor : public bridge::Executor {
  public:
@@ -15,4 +15,4 @@ class UiExecutor : public bridge::Executor {
   bridge::WorkerPool workers_{4};
 };
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk

@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 namespace {
 
 bool has_state(GtkWidget* window, GdkWindowState flag) {
@@ -117,4 +117,4 @@ std::optional<CommandResult> WindowPlugins::run(std::string_view command, const 
   return it->second();
 }
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk

@@ -9,7 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-namespace qlm::platform::gtk {
+namespace qlm::shell::gtk {
 
 class WindowPlugins : public bridge::PluginCommands {
  public:
@@ -25,4 +25,4 @@ class WindowPlugins : public bridge::PluginCommands {
   EmitEvent emit_;
 };
 
-}  // namespace qlm::platform::gtk
+}  // namespace qlm::shell::gtk
