@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "content/embedded.h"
+#include "shell/plugin_commands.h"
 
 #include <pthread.h>
 
@@ -32,7 +33,7 @@ void* build_in_thread(void* arg) {
 }  // namespace
 
 AppContext build_context() {
-  AppContext context{AppSettings{}, nullptr, nullptr, bridge::PermissionTable::built_in()};
+  AppContext context{AppSettings{}, nullptr, nullptr, shell::plugin_permissions()};
   context.store = std::make_unique<content::ContentStore>(content::embedded_content());
   if (!context.settings.use_dev_server && !context.store->contains("/index.html")) {
     throw std::runtime_error("the embedded client has no /index.html");

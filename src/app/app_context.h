@@ -1,6 +1,6 @@
 #pragma once
 // Everything the window needs that is built once at start-up: settings, the embedded
-// content with its policy and the permission table.
+// content with its policy and the permission table (from the window shell's plug-in table).
 
 #include "app/settings.h"
 #include "bridge/permissions.h"

@@ -76,6 +76,9 @@ int run(int argc, char** argv) {
   config.min_width = settings.window.min_width;
   config.min_height = settings.window.min_height;
   config.app_identifier = settings.identifier;
+  config.product_name = settings.product_name;
+  config.package_name = settings.package_name;
+  config.version = settings.version;
   config.app_origin = settings.app_origin;
   config.start_url = settings.use_dev_server ? std::string(settings.dev_server_url) : std::string(settings.app_origin) + "/";
   if (settings.use_dev_server) config.dev_server_origin = "http://127.0.0.1:1422";

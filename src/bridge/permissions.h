@@ -1,7 +1,8 @@
 #pragma once
-// Compiled-in grants for plug-in commands ("plugin:<family>|<command>"). Only content served
-// from the app's own origin, in the window "main", is granted anything; the file-system and
-// shell plug-ins are granted nothing.
+// Grants for plug-in commands ("plugin:<family>|<command>"). The table the program ships with
+// is made by the window shell from its plug-in table (shell/plugin_commands.h): only content
+// served from the app's own origin, in the window "main", is granted anything; the file-system
+// and shell plug-ins are granted nothing.
 
 #include <span>
 #include <string>
@@ -27,9 +28,6 @@ class PermissionTable {
  public:
   PermissionTable(std::vector<std::string> denied, std::vector<PermissionEntry> allowed)
       : denied_(std::move(denied)), allowed_(std::move(allowed)) {}
-
-  // The table the program ships with.
-  static PermissionTable built_in();
 
   bool allows(std::string_view command, std::string_view window_label, bool from_app_origin) const;
 

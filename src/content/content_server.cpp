@@ -1,56 +1,24 @@
 #include "content/content_server.h"
 
+#include "common/text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace qlm::content {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
 }
 
 bool looks_like_html(std::string_view body) {
   const size_t start = body.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
   if (start == std::string_view::npos) return false;
   body.remove_prefix(start);
-  return starts_with_ci(body, "<!doctype html") || starts_with_ci(body, "<html");
+  return text::starts_with_lower(body, "<!doctype html") || text::starts_with_lower(body, "<html");
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]);
-      const int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 std::string mime_type_for(std::string_view requested_path, std::string_view body) {
   if (looks_like_html(body)) return "text/html";
@@ -65,7 +33,7 @@ std::string mime_type_for(std::string_view requested_path, std::string_view body
 
 std::optional<ContentResponse> ContentServer::serve(std::string_view path) const {
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  std::string key = percent_decode(path);
+  std::string key = text::percent_decode(path);
   if (key.empty()) {
     key = "index.html";
   } else if (key.front() == '/') {

@@ -16,9 +16,6 @@ struct ContentResponse {
   std::optional<std::string> content_security_policy;  // HTML only
 };
 
-// Percent-decodes a URL path ("%2F" → "/"); a "%" not followed by two hex digits stays as is.
-std::string percent_decode(std::string_view text);
-
 class ContentServer {
  public:
   ContentServer(const ContentStore& store, ContentPolicy policy) : store_(store), policy_(std::move(policy)) {}

@@ -1,22 +1,15 @@
 #include "content/navigation_policy.h"
 
+#include "common/text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace qlm::content {
-namespace {
-
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
-
-}  // namespace
 
 bool is_external_scheme(std::string_view uri) {
-  return starts_with_ci(uri, "http://") || starts_with_ci(uri, "https://") || starts_with_ci(uri, "mailto:") ||
-         starts_with_ci(uri, "tel:");
+  using text::starts_with_lower;
+  return starts_with_lower(uri, "http://") || starts_with_lower(uri, "https://") ||
+         starts_with_lower(uri, "mailto:") || starts_with_lower(uri, "tel:");
 }
 
 bool NavigationPolicy::is_app_uri(std::string_view uri) const {

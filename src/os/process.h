@@ -2,6 +2,8 @@
 // Starting child programs: one run to completion with its output captured, and background
 // programs held by a handle. The POSIX implementation is posix/process_posix.cpp.
 
+#include "common/outcome.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,15 +18,11 @@ struct CapturedRun {
   std::string standard_error;    // raw bytes
 };
 
-struct CapturedRunOutcome {
-  std::optional<CapturedRun> run;  // set when the program started
-  std::string start_error;         // the system's description otherwise
-};
-
 // Runs `program` (looked up on PATH when it has no slash) with `args`, each passed as one
 // argument, no shell. Standard input is a pipe closed at once; both output streams are read
 // concurrently so a program filling one of them never stalls. Blocks until the program ends.
-CapturedRunOutcome run_captured(const std::string& program, const std::vector<std::string>& args);
+// The error is the system's description of why the program could not be started.
+Outcome<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args);
 
 // A background program. The handle cannot be confused with a recycled process id, and the
 // program is not reaped while the handle lives, so its id stays reserved even after it ended.
@@ -43,8 +41,8 @@ class ChildProcess {
   bool has_exited() const;
 
   // Ends the program at once. A program that had already ended counts as success.
-  // Answers the system's description of a failure, or nothing on success.
-  std::optional<std::string> terminate();
+  // The error is the system's description of the failure.
+  Outcome<void> terminate();
 
   // Gives up the handle: the program is reaped now if it has ended, otherwise by a
   // background thread as soon as it ends. Never blocks the caller.
@@ -58,13 +56,9 @@ class ChildProcess {
   int handle_ = -1;  // pidfd on Linux
 };
 
-struct SpawnOutcome {
-  std::optional<ChildProcess> child;  // set when the program started
-  std::string error;                  // the system's description otherwise
-};
-
 // Starts `program` in the background with the host's standard streams, environment and
-// working directory. Reports a program that cannot be executed as an error, never as a child.
-SpawnOutcome spawn_background(const std::string& program, const std::vector<std::string>& args);
+// working directory. Reports a program that cannot be executed as an error (the system's
+// description), never as a child.
+Outcome<ChildProcess> spawn_background(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace qlm::os

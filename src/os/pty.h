@@ -6,6 +6,8 @@
 // Errors are plain texts: the failing component's own description (for example the system's
 // text for an errno), without any prefix; the commands add their own prefixes.
 
+#include "common/outcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,28 +17,6 @@
 #include <utility>
 
 namespace qlm::os {
-
-// Either a value or an error text.
-template <class T>
-class PtyOutcome {
- public:
-  static PtyOutcome ok(T value) { return PtyOutcome(std::move(value)); }
-  static PtyOutcome fail(std::string error) {
-    PtyOutcome o;
-    o.error_ = std::move(error);
-    return o;
-  }
-  explicit operator bool() const { return value_.has_value(); }
-  T& value() { return *value_; }
-  const T& value() const { return *value_; }
-  const std::string& error() const { return error_; }
-
- private:
-  PtyOutcome() = default;
-  explicit PtyOutcome(T value) : value_(std::move(value)) {}
-  std::optional<T> value_;
-  std::string error_;
-};
 
 struct PtySize {
   uint16_t rows = 24;
@@ -58,8 +38,8 @@ class PtyReader {
 class PtyWriter {
  public:
   virtual ~PtyWriter() = default;
-  // Writes all of `bytes`, blocking while the terminal's input is full. "" on success.
-  virtual std::string write_all(std::string_view bytes) = 0;
+  // Writes all of `bytes`, blocking while the terminal's input is full.
+  virtual Outcome<void> write_all(std::string_view bytes) = 0;
 };
 
 // How a child ended.
@@ -81,10 +61,9 @@ class PtyChild {
  public:
   virtual ~PtyChild() = default;
   // Without waiting: running, or how it ended. Once ended, the answer never changes.
-  virtual PtyOutcome<PtyStatus> try_wait() = 0;
+  virtual Outcome<PtyStatus> try_wait() = 0;
   // Ends the child and everything it started in its terminal session, and collects it.
-  // "" on success.
-  virtual std::string terminate() = 0;
+  virtual Outcome<void> terminate() = 0;
   // The child's process id while it has not been collected; none afterwards.
   virtual std::optional<uint32_t> pid() const = 0;
 };
@@ -94,10 +73,10 @@ class PtyChild {
 class PtyMaster {
  public:
   virtual ~PtyMaster() = default;
-  virtual std::string resize(PtySize size) = 0;  // "" on success
+  virtual Outcome<void> resize(PtySize size) = 0;
   // A reader of its own (usable from another thread), sharing the terminal.
-  virtual PtyOutcome<std::shared_ptr<PtyReader>> clone_reader() = 0;
-  virtual PtyOutcome<std::unique_ptr<PtyWriter>> take_writer() = 0;
+  virtual Outcome<std::shared_ptr<PtyReader>> clone_reader() = 0;
+  virtual Outcome<std::unique_ptr<PtyWriter>> take_writer() = 0;
 };
 
 // The terminal side a program is started on. Destroy it once the program has started.
@@ -108,7 +87,7 @@ class PtySlave {
   // as its controlling terminal and standard streams, the platform's environment and working
   // directory for a new terminal (POSIX: the host's environment plus TERM=xterm-256color and
   // COLORTERM=truecolor; HOME when it is an existing directory, else the host's directory).
-  virtual PtyOutcome<std::unique_ptr<PtyChild>> spawn_shell(const std::string& shell) = 0;
+  virtual Outcome<std::unique_ptr<PtyChild>> spawn_shell(const std::string& shell) = 0;
 };
 
 struct PtyPair {
@@ -116,13 +95,13 @@ struct PtyPair {
   std::unique_ptr<PtySlave> slave;
 };
 
-PtyOutcome<PtyPair> open_pty(PtySize size);
+Outcome<PtyPair> open_pty(PtySize size);
 
 // The shell a new terminal runs. POSIX: SHELL when set and not blank (used unchanged), else
 // the account's login shell when not blank, else /bin/sh.
 std::string pty_default_shell();
 
 // The current directory of process `pid`, or an error text saying why it cannot be told.
-PtyOutcome<std::string> pty_process_cwd(uint32_t pid);
+Outcome<std::string> pty_process_cwd(uint32_t pid);
 
 }  // namespace qlm::os

@@ -2,14 +2,15 @@
 // Minimal blocking TCP over IPv4, enough for a one-shot loopback listener. The POSIX
 // implementation is posix/socket_posix.cpp. Errors are the system's own descriptions.
 
+#include "common/outcome.h"
+#include "os/posix/unique_fd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "os/posix/unique_fd.h"
 
 namespace qlm::os {
 
@@ -33,35 +34,22 @@ class TcpStream {
   posix::UniqueFd fd_;
 };
 
-struct BindOutcome;
-struct AcceptOutcome;
-
 class TcpListener {
  public:
 
   // Listens on `ipv4_address`:`port` (port 0: any free port). The address may be bound again
   // as soon as an earlier listener on it has closed, even while its last connection lingers;
   // two live listeners still cannot share it.
-  static BindOutcome bind(const std::string& ipv4_address, uint16_t port, int backlog);
+  static Outcome<TcpListener> bind(const std::string& ipv4_address, uint16_t port, int backlog);
 
   uint16_t port() const { return port_; }
-  AcceptOutcome accept();
+  Outcome<TcpStream> accept();
   void close();
 
  private:
   TcpListener(posix::UniqueFd fd, uint16_t port) : fd_(std::move(fd)), port_(port) {}
   posix::UniqueFd fd_;
   uint16_t port_ = 0;
-};
-
-struct BindOutcome {
-  std::optional<TcpListener> listener;
-  std::string error;
-};
-
-struct AcceptOutcome {
-  std::optional<TcpStream> stream;
-  std::string error;
 };
 
 }  // namespace qlm::os

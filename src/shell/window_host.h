@@ -17,6 +17,9 @@ struct WindowConfig {
   std::string title;
   int width = 0, height = 0, min_width = 0, min_height = 0;
   std::string app_identifier;  // names the per-user data folders
+  std::string product_name;    // told to the page
+  std::string package_name;    // told to WebDriver sessions
+  std::string version;         // "major.minor.patch"
   std::string app_origin;      // e.g. "qlm://localhost"
   std::string start_url;       // the origin's root, or the development server
   std::string dev_server_origin;  // counts as the app's own in development builds; empty otherwise

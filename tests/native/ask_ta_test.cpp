@@ -395,9 +395,9 @@ TEST(MessagesEndpoint, BaseAddressSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base == nullptr ? "unset" : c.base);
-    const qlm::assistant::Endpoint endpoint = qlm::assistant::messages_endpoint(c.base);
-    EXPECT_EQ(endpoint.url, c.url);
-    EXPECT_EQ(endpoint.error.empty(), !c.url.empty());
+    const auto endpoint = qlm::assistant::messages_endpoint(c.base);
+    EXPECT_EQ(endpoint.is_ok() ? endpoint.value() : "", c.url);
+    EXPECT_EQ(endpoint.error_text().empty(), !c.url.empty());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "bridge/z85.h"
 #include "commands/process/process_map.h"
 #include "commands/pty/pty_map.h"
+#include "shell/plugin_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ class BridgeDispatch : public ::testing::Test {
   TestExecutor executor;
   BlockingPlugins plugins;
   Dispatcher dispatcher{kKey, CommandContext{ptys, processes, [](const std::string&, const Json&) {}},
-                        PermissionTable::built_in(), executor, &plugins};
+                        shell::plugin_permissions(), executor, &plugins};
 };
 
 }  // namespace

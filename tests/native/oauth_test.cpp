@@ -107,9 +107,9 @@ std::string send_and_read_reply(int fd, const std::string& request) {
 }
 
 qlm::os::TcpListener bind_free_port() {
-  qlm::os::BindOutcome bound = qlm::os::TcpListener::bind("127.0.0.1", 0, 128);
-  if (!bound.listener) throw std::runtime_error(bound.error);
-  return std::move(*bound.listener);
+  qlm::Outcome<qlm::os::TcpListener> bound = qlm::os::TcpListener::bind("127.0.0.1", 0, 128);
+  if (!bound) throw std::runtime_error(bound.error_text());
+  return std::move(bound.value());
 }
 
 // One listener served on its own thread, as start_oauth_server does, but on a free port.
@@ -257,8 +257,8 @@ class OAuthCommand : public ::testing::Test {
     port_lock_ = ::open("/tmp/qlm-test-port-8080.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(port_lock_, 0);
     ASSERT_EQ(::flock(port_lock_, LOCK_EX), 0);
-    qlm::os::BindOutcome probe = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
-    if (!probe.listener) GTEST_SKIP() << "port 8080 is in use on this machine: " << probe.error;
+    qlm::Outcome<qlm::os::TcpListener> probe = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
+    if (!probe) GTEST_SKIP() << "port 8080 is in use on this machine: " << probe.error_text();
   }
   void TearDown() override {
     if (port_lock_ >= 0) ::close(port_lock_);  // releases the lock
@@ -290,8 +290,8 @@ TEST_F(OAuthCommand, AnswersAtOnceThenServesOneRequestOnPort8080) {
 }
 
 TEST_F(OAuthCommand, BindFailureIsWrittenToStandardError) {
-  const qlm::os::BindOutcome holder = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
-  ASSERT_TRUE(holder.listener) << holder.error;
+  const qlm::Outcome<qlm::os::TcpListener> holder = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
+  ASSERT_TRUE(holder) << holder.error_text();
 
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);

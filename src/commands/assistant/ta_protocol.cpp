@@ -1,21 +1,15 @@
 #include "commands/assistant/ta_protocol.h"
 
+#include "common/text.h"
 #include "common/utf8.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace qlm::assistant {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 // Host part of "scheme://[user@]host[:port][/path]", brackets kept for IPv6 literals.
 std::string host_of(std::string_view after_scheme) {
@@ -26,7 +20,7 @@ std::string host_of(std::string_view after_scheme) {
 }
 
 bool is_loopback_host(const std::string& host) {
-  const std::string name = lower(host);
+  const std::string name = text::ascii_lower(host);
   if (name == "localhost" || name == "[::1]") return true;
   in_addr address{};
   return ::inet_pton(AF_INET, name.c_str(), &address) == 1 &&
@@ -50,29 +44,30 @@ Json build_request_body(const std::string& context, const std::vector<TaHistoryE
   };
 }
 
-Endpoint messages_endpoint(const char* configured_base) {
+Outcome<std::string> messages_endpoint(const char* configured_base) {
   std::string base = configured_base != nullptr && *configured_base != '\0' ? configured_base : TA_DEFAULT_BASE_URL;
   while (base.ends_with('/')) base.pop_back();
-  const std::string scheme = lower(std::string_view(base).substr(0, base.find("://")));
+  const std::string scheme = text::ascii_lower(std::string_view(base).substr(0, base.find("://")));
   const bool has_scheme = base.find("://") != std::string::npos;
   const std::string host = has_scheme ? host_of(std::string_view(base).substr(base.find("://") + 3)) : "";
   const bool usable = has_scheme && !host.empty() &&
                       (scheme == "https" || (scheme == "http" && is_loopback_host(host)));
   if (!usable) {
-    return {{}, std::string(TA_BASE_URL_VARIABLE) +
-                    " must be an https:// address (http:// only for a loopback host): " + base};
+    return Outcome<std::string>::error(std::string(TA_BASE_URL_VARIABLE) +
+                                       " must be an https:// address (http:// only for a loopback host): " + base);
   }
-  return {base + "/v1/messages", {}};
+  return Outcome<std::string>::ok(base + "/v1/messages");
 }
 
-ApiKey check_api_key(const char* raw) {
-  if (raw == nullptr) return {std::nullopt, "ANTHROPIC_API_KEY not set"};
+Outcome<std::string> check_api_key(const char* raw) {
+  using Key = Outcome<std::string>;
+  if (raw == nullptr) return Key::error("ANTHROPIC_API_KEY not set");
   const std::string key = raw;
-  if (utf8::decode_lossy(key) != key) return {std::nullopt, "ANTHROPIC_API_KEY not set"};
+  if (utf8::decode_lossy(key) != key) return Key::error("ANTHROPIC_API_KEY not set");
   // A line break or other control character would end the header early.
   const bool header_safe = std::none_of(key.begin(), key.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
-  if (!header_safe) return {std::nullopt, "ANTHROPIC_API_KEY holds characters that cannot be sent in an HTTP header"};
-  return {key, {}};
+  if (!header_safe) return Key::error("ANTHROPIC_API_KEY holds characters that cannot be sent in an HTTP header");
+  return Key::ok(key);
 }
 
 CommandResult interpret_exchange(const HttpExchange& exchange) {

@@ -29,21 +29,13 @@ inline constexpr const char* TA_DEFAULT_BASE_URL = "https://api.anthropic.com";
 Json build_request_body(const std::string& context, const std::vector<TaHistoryEntry>& history,
                         const std::string& question);
 
-struct Endpoint {
-  std::string url;    // set when the base address is usable
-  std::string error;  // otherwise why not
-};
-
 // `<base>/v1/messages` for the configured base (unset or empty: the public API). The key
 // travels in a header, so plain http:// is accepted only for a loopback host.
-Endpoint messages_endpoint(const char* configured_base);
+// The error text says why a base address is not usable.
+Outcome<std::string> messages_endpoint(const char* configured_base);
 
 // The key as it will be sent, or the error to answer instead.
-struct ApiKey {
-  std::optional<std::string> value;
-  std::string error;
-};
-ApiKey check_api_key(const char* raw);
+Outcome<std::string> check_api_key(const char* raw);
 
 // One finished HTTP exchange as the client saw it.
 struct HttpExchange {

@@ -21,12 +21,12 @@ void write_to_standard_error(const std::string& message) {
 }  // namespace
 
 void serve_one_request(os::TcpListener listener, const EmitEvent& emit, const ReportError& report) {
-  os::AcceptOutcome accepted = listener.accept();
-  if (!accepted.stream) {
-    report("OAuth server accept error: " + accepted.error);
+  Outcome<os::TcpStream> accepted = listener.accept();
+  if (!accepted) {
+    report("OAuth server accept error: " + accepted.error_text());
     return;
   }
-  os::TcpStream& connection = *accepted.stream;
+  os::TcpStream& connection = accepted.value();
   const std::optional<std::string> request = connection.read_once(OAUTH_REQUEST_BUFFER);
   if (!request) return;  // both sockets close on the way out; nothing is said or sent
 
@@ -46,12 +46,12 @@ void serve_one_request(os::TcpListener listener, const EmitEvent& emit, const Re
 
 void run_oauth_listener(const std::string& ipv4_address, uint16_t port, const EmitEvent& emit,
                         const ReportError& report) {
-  os::BindOutcome bound = os::TcpListener::bind(ipv4_address, port, kBacklog);
-  if (!bound.listener) {
-    report("OAuth server bind error: " + bound.error);
+  Outcome<os::TcpListener> bound = os::TcpListener::bind(ipv4_address, port, kBacklog);
+  if (!bound) {
+    report("OAuth server bind error: " + bound.error_text());
     return;
   }
-  serve_one_request(std::move(*bound.listener), emit, report);
+  serve_one_request(std::move(bound.value()), emit, report);
 }
 
 CommandResult start_oauth_server(EmitEvent emit) {

@@ -1,5 +1,6 @@
 #include "commands/oauth/oauth_request.h"
 
+#include "common/text.h"
 #include "common/utf8.h"
 
 #include <vector>
@@ -14,13 +15,6 @@ void append_code_point(std::string& out, unsigned value) {
     out.push_back(static_cast<char>(0xC0 | (value >> 6)));
     out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
   }
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Unicode White_Space, the set a request line is split at.
@@ -68,18 +62,13 @@ std::string oauth_reply() {
 }
 
 std::string decode_query_value(std::string_view value) {
-  std::string out;
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%' && i + 2 < value.size() && hex_value(value[i + 1]) >= 0 && hex_value(value[i + 2]) >= 0) {
-      append_code_point(out, static_cast<unsigned>(hex_value(value[i + 1]) * 16 + hex_value(value[i + 2])));
-      i += 2;
-    } else {
-      append_code_point(out, static_cast<unsigned char>(c));
-    }
+  // "+" becomes a space before the escapes are decoded, so an escaped "%2B" stays a plus sign.
+  std::string spaced(value);
+  for (char& c : spaced) {
+    if (c == '+') c = ' ';
   }
+  std::string out;
+  for (const char octet : text::percent_decode(spaced)) append_code_point(out, static_cast<unsigned char>(octet));
   return out;
 }
 

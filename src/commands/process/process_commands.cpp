@@ -6,18 +6,18 @@
 namespace qlm::process {
 
 CommandResult run_command(const std::string& program, const std::vector<std::string>& args) {
-  os::CapturedRunOutcome outcome = os::run_captured(program, args);
-  if (!outcome.run) return CommandResult::error("Failed to run " + program + ": " + outcome.start_error);
-  if (outcome.run->exit_code == 0) return CommandResult::ok(collect_lines(outcome.run->standard_output));
-  return CommandResult::error(collect_lines(outcome.run->standard_error));
+  const Outcome<os::CapturedRun> outcome = os::run_captured(program, args);
+  if (!outcome) return CommandResult::error("Failed to run " + program + ": " + outcome.error_text());
+  if (outcome.value().exit_code == 0) return CommandResult::ok(collect_lines(outcome.value().standard_output));
+  return CommandResult::error(collect_lines(outcome.value().standard_error));
 }
 
 CommandResult spawn_process(ProcessMap& map, const std::string& program, const std::vector<std::string>& args) {
-  os::SpawnOutcome outcome = os::spawn_background(program, args);
-  if (!outcome.child) return CommandResult::error("Failed to spawn " + program + ": " + outcome.error);
-  const uint32_t pid = outcome.child->id();
+  Outcome<os::ChildProcess> outcome = os::spawn_background(program, args);
+  if (!outcome) return CommandResult::error("Failed to spawn " + program + ": " + outcome.error_text());
+  const uint32_t pid = outcome.value().id();
   std::lock_guard lock(map.mutex);
-  map.children.insert_or_assign(pid, std::move(*outcome.child));
+  map.children.insert_or_assign(pid, std::move(outcome.value()));
   return CommandResult::ok(pid);
 }
 
@@ -25,9 +25,9 @@ CommandResult kill_process(ProcessMap& map, uint32_t pid) {
   std::lock_guard lock(map.mutex);
   auto entry = map.children.extract(pid);
   if (entry.empty()) return CommandResult::ok();
-  std::optional<std::string> failure = entry.mapped().terminate();
+  const Outcome<void> terminated = entry.mapped().terminate();
   std::move(entry.mapped()).release_and_reap();
-  if (failure) return CommandResult::error(*failure);
+  if (!terminated) return CommandResult::error(terminated.error_text());
   return CommandResult::ok();
 }
 

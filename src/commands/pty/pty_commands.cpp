@@ -35,10 +35,10 @@ std::string pty_exit_text(const os::PtyExit& exit) {
 CommandResult spawn_pty(PtyMap& map, uint16_t cols, uint16_t rows) {
   // Opening the terminal and starting the shell happen without the registry lock.
   auto pair = os::open_pty(os::PtySize{rows, cols});
-  if (!pair) return CommandResult::error("Failed to open PTY: " + pair.error());
+  if (!pair) return CommandResult::error("Failed to open PTY: " + pair.error_text());
   const std::string shell = os::pty_default_shell();
   auto child = pair.value().slave->spawn_shell(shell);
-  if (!child) return CommandResult::error("Failed to spawn shell `" + shell + "`: " + child.error());
+  if (!child) return CommandResult::error("Failed to spawn shell `" + shell + "`: " + child.error_text());
   pair.value().slave.reset();  // the shell holds the terminal side now
 
   // From here on a failure releases the partly built session: the child handle ends and
@@ -49,7 +49,7 @@ CommandResult spawn_pty(PtyMap& map, uint16_t cols, uint16_t rows) {
   session.master = std::move(pair.value().master);
 
   auto reader = session.master->clone_reader();
-  if (!reader) return CommandResult::error(reader.error());
+  if (!reader) return CommandResult::error(reader.error_text());
   auto buffer = std::make_shared<PtyOutput>();
   session.output = PtyOutputShare(buffer, reader.value());
   try {
@@ -59,7 +59,7 @@ CommandResult spawn_pty(PtyMap& map, uint16_t cols, uint16_t rows) {
   }
 
   auto writer = session.master->take_writer();
-  if (!writer) return CommandResult::error(writer.error());
+  if (!writer) return CommandResult::error(writer.error_text());
   session.writer = std::move(writer.value());
 
   {
@@ -77,7 +77,7 @@ CommandResult read_pty(PtyMap& map, uint32_t id) {
   bool just_ended = false;
   if (!session.status_message) {
     auto status = session.child->try_wait();
-    if (!status) return CommandResult::error(status.error());
+    if (!status) return CommandResult::error(status.error_text());
     if (!status.value().running) {
       session.status_message = pty_exit_text(status.value().exit);
       just_ended = true;
@@ -104,12 +104,12 @@ CommandResult write_pty(PtyMap& map, uint32_t id, const std::string& data) {
     ++output.writing;
   }
   output.space.notify_all();
-  const std::string error = it->second.writer->write_all(data);
+  const Outcome<void> written = it->second.writer->write_all(data);
   {
     std::lock_guard output_lock(output.mutex);
     --output.writing;
   }
-  if (!error.empty()) return CommandResult::error(error);
+  if (!written) return CommandResult::error(written.error_text());
   return CommandResult::ok();
 }
 
@@ -117,8 +117,8 @@ CommandResult resize_pty(PtyMap& map, uint32_t id, uint16_t cols, uint16_t rows)
   std::lock_guard lock(map.mutex);
   auto it = map.sessions.find(id);
   if (it == map.sessions.end()) return CommandResult::ok();
-  const std::string error = it->second.master->resize(os::PtySize{rows, cols});
-  if (!error.empty()) return CommandResult::error(error);
+  const Outcome<void> resized = it->second.master->resize(os::PtySize{rows, cols});
+  if (!resized) return CommandResult::error(resized.error_text());
   return CommandResult::ok();
 }
 
@@ -131,10 +131,10 @@ CommandResult kill_pty(PtyMap& map, uint32_t id) {
   // A shell that already ended is only collected, never signalled. When its status cannot be
   // told it is ended all the same, so that no process or zombie is left behind.
   auto status = session.child->try_wait();
-  if (!status) error = status.error();
+  if (!status) error = status.error_text();
   if (!status || status.value().running) {
-    const std::string terminated = session.child->terminate();
-    if (error.empty()) error = terminated;
+    const Outcome<void> terminated = session.child->terminate();
+    if (error.empty() && !terminated) error = terminated.error_text();
   }
   // `node` releases the session (writer, terminal, output share, child) before the lock goes.
   if (!error.empty()) return CommandResult::error(error);
@@ -151,7 +151,7 @@ CommandResult get_pty_cwd(PtyMap& map, uint32_t id) {
   const auto pid = it->second.child->pid();
   if (!pid) return CommandResult::error("No PID available");
   auto cwd = os::pty_process_cwd(*pid);
-  if (!cwd) return CommandResult::error(cwd.error());
+  if (!cwd) return CommandResult::error(cwd.error_text());
   return CommandResult::ok(std::move(cwd.value()));
 }
 

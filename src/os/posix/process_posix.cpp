@@ -1,5 +1,6 @@
 #include "os/process.h"
-#include "os/posix/os_error.h"
+
+#include "common/os_error.h"
 #include "os/posix/unique_fd.h"
 
 #include <fcntl.h>
@@ -25,7 +26,6 @@ extern char** environ;
 
 namespace qlm::os {
 
-using posix::describe_os_error;
 using posix::UniqueFd;
 
 struct ChildProcessAccess {
@@ -174,24 +174,25 @@ std::optional<int> wait_for_exit_code(pid_t pid) {
 
 }  // namespace
 
-CapturedRunOutcome run_captured(const std::string& program, const std::vector<std::string>& args) {
+Outcome<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args) {
+  using Out = Outcome<CapturedRun>;
   int error_number = 0;
   std::optional<Pipe> input = make_pipe(error_number);
   std::optional<Pipe> output = input ? make_pipe(error_number) : std::nullopt;
   std::optional<Pipe> errors = output ? make_pipe(error_number) : std::nullopt;
-  if (!errors) return {std::nullopt, describe_os_error(error_number)};
+  if (!errors) return Out::error(describe_os_error(error_number));
 
   FileActions actions;
   for (auto [fd, target] : {std::pair{input->read_end.get(), STDIN_FILENO},
                             std::pair{output->write_end.get(), STDOUT_FILENO},
                             std::pair{errors->write_end.get(), STDERR_FILENO}}) {
     if (const int rc = ::posix_spawn_file_actions_adddup2(actions.get(), fd, target); rc != 0) {
-      return {std::nullopt, describe_os_error(rc)};
+      return Out::error(describe_os_error(rc));
     }
   }
   pid_t pid = 0;
   if (const int rc = start(program, args, actions, pid); rc != 0) {
-    return {std::nullopt, describe_start_error(rc, program, args)};
+    return Out::error(describe_start_error(rc, program, args));
   }
 
   // Nothing is ever written: closing our ends now lets the program see end of input, and
@@ -203,14 +204,15 @@ CapturedRunOutcome run_captured(const std::string& program, const std::vector<st
   CapturedRun run;
   drain_concurrently(output->read_end, errors->read_end, run);
   run.exit_code = wait_for_exit_code(pid);
-  return {std::move(run), {}};
+  return Out::ok(std::move(run));
 }
 
-SpawnOutcome spawn_background(const std::string& program, const std::vector<std::string>& args) {
+Outcome<ChildProcess> spawn_background(const std::string& program, const std::vector<std::string>& args) {
+  using Out = Outcome<ChildProcess>;
   FileActions actions;
   pid_t pid = 0;
   if (const int rc = start(program, args, actions, pid); rc != 0) {
-    return {std::nullopt, describe_start_error(rc, program, args)};
+    return Out::error(describe_start_error(rc, program, args));
   }
   // Nothing reaps our children behind our back, so the id cannot have been reused yet.
   const int handle = ::pidfd_open(pid, 0);
@@ -218,9 +220,9 @@ SpawnOutcome spawn_background(const std::string& program, const std::vector<std:
     const int error_number = errno;
     ::kill(pid, SIGKILL);
     wait_for_exit_code(pid);
-    return {std::nullopt, describe_os_error(error_number)};
+    return Out::error(describe_os_error(error_number));
   }
-  return {ChildProcessAccess::make(static_cast<uint32_t>(pid), handle), {}};
+  return Out::ok(ChildProcessAccess::make(static_cast<uint32_t>(pid), handle));
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -247,12 +249,12 @@ bool ChildProcess::has_exited() const {
   return info.si_pid != 0;
 }
 
-std::optional<std::string> ChildProcess::terminate() {
-  if (handle_ < 0) return std::nullopt;
-  if (::pidfd_send_signal(handle_, SIGKILL, nullptr, 0) == 0) return std::nullopt;
+Outcome<void> ChildProcess::terminate() {
+  if (handle_ < 0) return Outcome<void>::ok();
+  if (::pidfd_send_signal(handle_, SIGKILL, nullptr, 0) == 0) return Outcome<void>::ok();
   const int error_number = errno;
-  if (error_number == ESRCH || has_exited()) return std::nullopt;
-  return describe_os_error(error_number);
+  if (error_number == ESRCH || has_exited()) return Outcome<void>::ok();
+  return Outcome<void>::error(describe_os_error(error_number));
 }
 
 void ChildProcess::release_and_reap() && {

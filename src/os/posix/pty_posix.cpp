@@ -12,6 +12,8 @@
 //   recycled process, and only the handle collects (reaps) its child.
 
 #include "os/pty.h"
+
+#include "common/os_error.h"
 #include "os/posix/unique_fd.h"
 
 #include <cerrno>
@@ -63,13 +65,11 @@ constexpr idtype_t kIdPidfd = static_cast<idtype_t>(3);  // P_PIDFD (Linux >= 5.
 // How long a hung-up shell gets to go before it is killed.
 constexpr auto kHangupGrace = std::chrono::milliseconds(300);
 
-std::string pty_errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
-
 // A close-on-exec duplicate of `fd`.
-PtyOutcome<UniqueFd> pty_dup(int fd) {
+Outcome<UniqueFd> pty_dup(int fd) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) return PtyOutcome<UniqueFd>::fail(pty_errno_text(errno));
-  return PtyOutcome<UniqueFd>::ok(UniqueFd(copy));
+  if (copy < 0) return Outcome<UniqueFd>::error(os_error_text(errno));
+  return Outcome<UniqueFd>::ok(UniqueFd(copy));
 }
 
 bool pty_blank(const char* text) {
@@ -188,7 +188,7 @@ class PosixWriter final : public PtyWriter {
  public:
   explicit PosixWriter(UniqueFd fd) : fd_(std::move(fd)) {}
 
-  std::string write_all(std::string_view bytes) override {
+  Outcome<void> write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
       if (n < 0) {
@@ -198,11 +198,11 @@ class PosixWriter final : public PtyWriter {
           ::poll(&p, 1, -1);
           continue;
         }
-        return pty_errno_text(errno);
+        return Outcome<void>::error(os_error_text(errno));
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return "";
+    return Outcome<void>::ok();
   }
 
  private:
@@ -217,21 +217,21 @@ class PosixChild final : public PtyChild {
     if (!reaped_) terminate();
   }
 
-  PtyOutcome<PtyStatus> try_wait() override {
-    if (reaped_) return PtyOutcome<PtyStatus>::ok(ended());
+  Outcome<PtyStatus> try_wait() override {
+    if (reaped_) return Outcome<PtyStatus>::ok(ended());
     const std::string error = collect(/*block=*/false);
-    if (!error.empty()) return PtyOutcome<PtyStatus>::fail(error);
-    if (!reaped_) return PtyOutcome<PtyStatus>::ok(PtyStatus{});
-    return PtyOutcome<PtyStatus>::ok(ended());
+    if (!error.empty()) return Outcome<PtyStatus>::error(error);
+    if (!reaped_) return Outcome<PtyStatus>::ok(PtyStatus{});
+    return Outcome<PtyStatus>::ok(ended());
   }
 
-  std::string terminate() override {
-    if (reaped_) return "";
+  Outcome<void> terminate() override {
+    if (reaped_) return Outcome<void>::ok();
     std::string error;
     // Hang up, as a closing terminal would: the shell leads its session and its process group
     // (setsid), so -pid_ names that group; SIGCONT lets stopped members act on the SIGHUP.
     // Members of the session in other process groups (the shell's jobs) get the same.
-    if (::kill(-pid_, SIGHUP) != 0 && errno != ESRCH) error = pty_errno_text(errno);
+    if (::kill(-pid_, SIGHUP) != 0 && errno != ESRCH) error = os_error_text(errno);
     ::kill(-pid_, SIGCONT);
     pty_signal_session(pid_, SIGHUP);
     pty_signal_session(pid_, SIGCONT);
@@ -253,12 +253,13 @@ class PosixChild final : public PtyChild {
     if (!reaped_) {
       // Still there: force it, and everything left in its process group.
       if (::kill(-pid_, SIGKILL) != 0 && ::kill(pid_, SIGKILL) != 0 && error.empty()) {
-        error = pty_errno_text(errno);
+        error = os_error_text(errno);
       }
       const std::string e = collect(/*block=*/true);
       if (!e.empty() && error.empty()) error = e;
     }
-    return error;
+    if (!error.empty()) return Outcome<void>::error(error);
+    return Outcome<void>::ok();
   }
 
   std::optional<uint32_t> pid() const override {
@@ -292,7 +293,7 @@ class PosixChild final : public PtyChild {
           exit_ = PtyExit{};
           return "";
         }
-        return pty_errno_text(errno);
+        return os_error_text(errno);
       }
       if (info.si_pid == 0) return "";  // still running
       reaped_ = true;
@@ -322,8 +323,8 @@ struct PtyExecFailure {
 
 // The program path for execve: `shell` itself when it names a directory, else the first
 // executable regular file called `shell` along PATH.
-PtyOutcome<std::string> pty_resolve_program(const std::string& shell) {
-  if (shell.find('/') != std::string::npos) return PtyOutcome<std::string>::ok(shell);
+Outcome<std::string> pty_resolve_program(const std::string& shell) {
+  if (shell.find('/') != std::string::npos) return Outcome<std::string>::ok(shell);
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   int err = ENOENT;
@@ -335,25 +336,25 @@ PtyOutcome<std::string> pty_resolve_program(const std::string& shell) {
     const std::string candidate = dir + "/" + shell;
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      if (::access(candidate.c_str(), X_OK) == 0) return PtyOutcome<std::string>::ok(candidate);
+      if (::access(candidate.c_str(), X_OK) == 0) return Outcome<std::string>::ok(candidate);
       err = EACCES;
     }
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
-  return PtyOutcome<std::string>::fail(pty_errno_text(err));
+  return Outcome<std::string>::error(os_error_text(err));
 }
 
 class PosixSlave final : public PtySlave {
  public:
   explicit PosixSlave(UniqueFd fd) : fd_(std::move(fd)) {}
 
-  PtyOutcome<std::unique_ptr<PtyChild>> spawn_shell(const std::string& shell) override {
-    using Out = PtyOutcome<std::unique_ptr<PtyChild>>;
+  Outcome<std::unique_ptr<PtyChild>> spawn_shell(const std::string& shell) override {
+    using Out = Outcome<std::unique_ptr<PtyChild>>;
 
     // Everything the child needs, prepared before fork.
     auto program = pty_resolve_program(shell);
-    if (!program) return Out::fail(program.error());
+    if (!program) return Out::error(program.error_text());
 
     std::vector<std::string> env_strings;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
@@ -386,19 +387,19 @@ class PosixSlave final : public PtySlave {
     sigemptyset(&no_signals);
 
     int status_pipe[2];
-    if (::pipe2(status_pipe, O_CLOEXEC) != 0) return Out::fail(pty_errno_text(errno));
+    if (::pipe2(status_pipe, O_CLOEXEC) != 0) return Out::error(os_error_text(errno));
     UniqueFd status_read(status_pipe[0]);
     UniqueFd status_write(status_pipe[1]);
     if (status_write.get() < 3) {  // a host without standard streams: keep it clear of 0-2
       auto lifted = pty_dup(status_write.get());
-      if (!lifted) return Out::fail(lifted.error());
+      if (!lifted) return Out::error(lifted.error_text());
       status_write = std::move(lifted.value());
     }
     const int slave = fd_.get();
     const int report = status_write.get();
 
     const pid_t pid = ::fork();
-    if (pid < 0) return Out::fail(pty_errno_text(errno));
+    if (pid < 0) return Out::error(os_error_text(errno));
     if (pid == 0) {
       // Child: async-signal-safe calls only.
       auto fail = [report](int err) {
@@ -432,7 +433,7 @@ class PosixSlave final : public PtySlave {
     if (n > 0) {  // the child could not start the shell and exits: collect it
       while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
-      return Out::fail(pty_errno_text(failure.err));
+      return Out::error(os_error_text(failure.err));
     }
     UniqueFd pidfd(pty_pidfd_open(pid));  // ours until we collect it: the pid cannot be recycled
     return Out::ok(std::make_unique<PosixChild>(pid, std::move(pidfd)));
@@ -446,27 +447,27 @@ class PosixMaster final : public PtyMaster {
  public:
   explicit PosixMaster(UniqueFd fd) : fd_(std::move(fd)) {}
 
-  std::string resize(PtySize size) override {
+  Outcome<void> resize(PtySize size) override {
     winsize ws{};
     ws.ws_row = size.rows;
     ws.ws_col = size.cols;
-    if (::ioctl(fd_.get(), TIOCSWINSZ, &ws) != 0) return pty_errno_text(errno);
-    return "";
+    if (::ioctl(fd_.get(), TIOCSWINSZ, &ws) != 0) return Outcome<void>::error(os_error_text(errno));
+    return Outcome<void>::ok();
   }
 
-  PtyOutcome<std::shared_ptr<PtyReader>> clone_reader() override {
-    using Out = PtyOutcome<std::shared_ptr<PtyReader>>;
+  Outcome<std::shared_ptr<PtyReader>> clone_reader() override {
+    using Out = Outcome<std::shared_ptr<PtyReader>>;
     auto fd = pty_dup(fd_.get());
-    if (!fd) return Out::fail(fd.error());
+    if (!fd) return Out::error(fd.error_text());
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake) return Out::fail(pty_errno_text(errno));
+    if (!wake) return Out::error(os_error_text(errno));
     return Out::ok(std::make_shared<PosixReader>(std::move(fd.value()), std::move(wake)));
   }
 
-  PtyOutcome<std::unique_ptr<PtyWriter>> take_writer() override {
-    using Out = PtyOutcome<std::unique_ptr<PtyWriter>>;
+  Outcome<std::unique_ptr<PtyWriter>> take_writer() override {
+    using Out = Outcome<std::unique_ptr<PtyWriter>>;
     auto fd = pty_dup(fd_.get());
-    if (!fd) return Out::fail(fd.error());
+    if (!fd) return Out::error(fd.error_text());
     return Out::ok(std::make_unique<PosixWriter>(std::move(fd.value())));
   }
 
@@ -476,11 +477,11 @@ class PosixMaster final : public PtyMaster {
 
 }  // namespace
 
-PtyOutcome<PtyPair> open_pty(PtySize size) {
-  using Out = PtyOutcome<PtyPair>;
+Outcome<PtyPair> open_pty(PtySize size) {
+  using Out = Outcome<PtyPair>;
   UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!master) return Out::fail(pty_errno_text(errno));
-  if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return Out::fail(pty_errno_text(errno));
+  if (!master) return Out::error(os_error_text(errno));
+  if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return Out::error(os_error_text(errno));
 
   UniqueFd slave;
 #ifdef TIOCGPTPEER
@@ -488,9 +489,9 @@ PtyOutcome<PtyPair> open_pty(PtySize size) {
 #endif
   if (!slave) {
     char name[128];
-    if (::ptsname_r(master.get(), name, sizeof name) != 0) return Out::fail(pty_errno_text(errno));
+    if (::ptsname_r(master.get(), name, sizeof name) != 0) return Out::error(os_error_text(errno));
     slave = UniqueFd(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (!slave) return Out::fail(pty_errno_text(errno));
+    if (!slave) return Out::error(os_error_text(errno));
   }
 
   // The client's widget speaks UTF-8: let the line editor erase whole characters.
@@ -502,8 +503,8 @@ PtyOutcome<PtyPair> open_pty(PtySize size) {
 
   PtyPair pair;
   pair.master = std::make_unique<PosixMaster>(std::move(master));
-  const std::string resized = pair.master->resize(size);
-  if (!resized.empty()) return Out::fail(resized);
+  const Outcome<void> resized = pair.master->resize(size);
+  if (!resized) return Out::error(resized.error_text());
   pair.slave = std::make_unique<PosixSlave>(std::move(slave));
   return Out::ok(std::move(pair));
 }
@@ -520,15 +521,15 @@ std::string pty_default_shell() {
   return "/bin/sh";
 }
 
-PtyOutcome<std::string> pty_process_cwd(uint32_t pid) {
-  using Out = PtyOutcome<std::string>;
+Outcome<std::string> pty_process_cwd(uint32_t pid) {
+  using Out = Outcome<std::string>;
   const std::string link = "/proc/" + std::to_string(pid) + "/cwd";
   std::vector<char> buf(4096);
   for (;;) {
     const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
     if (n < 0) {
-      return Out::fail("Cannot read the working directory of process " + std::to_string(pid) + ": " +
-                       pty_errno_text(errno));
+      return Out::error("Cannot read the working directory of process " + std::to_string(pid) + ": " +
+                       os_error_text(errno));
     }
     if (static_cast<std::size_t>(n) < buf.size()) {
       std::string dir(buf.data(), static_cast<std::size_t>(n));
@@ -536,7 +537,7 @@ PtyOutcome<std::string> pty_process_cwd(uint32_t pid) {
       struct stat st {};
       if (dir.ends_with(kDeleted) && ::stat(dir.c_str(), &st) != 0) {
         dir.resize(dir.size() - kDeleted.size());
-        return Out::fail("The working directory of process " + std::to_string(pid) + " was deleted: " + dir);
+        return Out::error("The working directory of process " + std::to_string(pid) + " was deleted: " + dir);
       }
       return Out::ok(std::move(dir));
     }

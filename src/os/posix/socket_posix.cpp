@@ -1,6 +1,6 @@
 #include "os/socket.h"
 
-#include "os/posix/os_error.h"
+#include "common/os_error.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,7 +13,6 @@
 
 namespace qlm::os {
 
-using posix::describe_os_error;
 using posix::UniqueFd;
 
 void TcpStream::close() { fd_.reset(); }
@@ -41,15 +40,16 @@ bool TcpStream::write_all(std::string_view bytes) {
 
 void TcpListener::close() { fd_.reset(); }
 
-BindOutcome TcpListener::bind(const std::string& ipv4_address, uint16_t port, int backlog) {
+Outcome<TcpListener> TcpListener::bind(const std::string& ipv4_address, uint16_t port, int backlog) {
+  using Out = Outcome<TcpListener>;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   if (::inet_pton(AF_INET, ipv4_address.c_str(), &address.sin_addr) != 1) {
-    return {std::nullopt, "invalid IPv4 address: " + ipv4_address};
+    return Out::error("invalid IPv4 address: " + ipv4_address);
   }
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return {std::nullopt, describe_os_error(errno)};
+  if (!fd) return Out::error(describe_os_error(errno));
   // Lets the port be bound again while the last served connection sits in TIME_WAIT. On Linux
   // this does not let a second socket listen on a port that is still being listened on.
   const int reuse = 1;
@@ -58,18 +58,18 @@ BindOutcome TcpListener::bind(const std::string& ipv4_address, uint16_t port, in
       ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd.get(), backlog) != 0 ||
       ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return {std::nullopt, describe_os_error(errno)};
+    return Out::error(describe_os_error(errno));
   }
-  return {TcpListener(std::move(fd), ntohs(address.sin_port)), {}};
+  return Out::ok(TcpListener(std::move(fd), ntohs(address.sin_port)));
 }
 
-AcceptOutcome TcpListener::accept() {
+Outcome<TcpStream> TcpListener::accept() {
   int connection;
   do {
     connection = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
   } while (connection < 0 && errno == EINTR);
-  if (connection < 0) return {std::nullopt, describe_os_error(errno)};
-  return {TcpStream(UniqueFd(connection)), {}};
+  if (connection < 0) return Outcome<TcpStream>::error(describe_os_error(errno));
+  return Outcome<TcpStream>::ok(TcpStream(UniqueFd(connection)));
 }
 
 }  // namespace qlm::os
