@@ -1,49 +1,150 @@
-// Placeholder lobby until the course list lands: the signed-in student, the theme button and
-// "Sign out".
-import type { JSX } from "solid-js";
-import { currentUser, signOutStudent } from "../app/signin";
+// The lobby at "/": the published courses this student may open, which of their classes are live,
+// and the way into each course.
+import { createEffect, createMemo, createSignal, For, Match, on, onCleanup, Switch, type JSX } from "solid-js";
+import { useNavigate } from "@solidjs/router";
+import { currentUser, signOutStudent, studentAccess } from "../app/signin";
 import { Icon } from "../components/Icon";
 import { ThemeButton } from "../components/ThemeButton";
+import { getPublishedCourses } from "../data/catalogue";
+import { watchLiveSession } from "../data/live-session";
+import type { Course } from "../data/records";
+import { cardTarget, selfPacedTarget, visibleCourses } from "./lobby/course-list";
+import { CourseCard } from "./lobby/CourseCard";
+import { createLiveMap } from "./lobby/live-map";
+
+type CatalogueRequest = { state: "loading" } | { state: "failed" } | { state: "loaded"; courses: Course[] };
 
 export default function Lobby(): JSX.Element {
+  const navigate = useNavigate();
+
+  // Requested once per build of the lobby; a course published meanwhile shows at the next build.
+  const [request, setRequest] = createSignal<CatalogueRequest>({ state: "loading" });
+  getPublishedCourses().then(
+    (courses) => setRequest({ state: "loaded", courses }),
+    (error: unknown) => {
+      console.error("Course catalogue request failed:", error);
+      setRequest({ state: "failed" });
+    },
+  );
+
+  const courses = createMemo(() => {
+    const current = request();
+    return visibleCourses(current.state === "loaded" ? current.courses : [], studentAccess());
+  });
+
+  const liveMap = createLiveMap(watchLiveSession);
+  // Every change of the listed courses replaces all watchers.
+  createEffect(on(courses, (list) => liveMap.follow(list)));
+  onCleanup(() => liveMap.stop());
+
   const signOut = () => {
     signOutStudent().catch((error: unknown) => console.error("Sign-out failed:", error));
   };
+
   return (
     <div class="shell">
       <header
-        class="flex items-center justify-between px-5 py-3 border-b"
-        style={{ background: "var(--color-surface)", "border-color": "var(--color-border)" }}
+        class="flex items-center flex-shrink-0"
+        style={{
+          height: "52px",
+          padding: "0 24px",
+          gap: "12px",
+          background: "var(--color-surface)",
+          "border-bottom": "1px solid var(--color-border)",
+        }}
       >
         <div class="flex items-center" style={{ gap: "8px" }}>
           <Icon name="radio" size={15} color="var(--color-teal)" />
           <span style={{ "font-size": "14px", "font-weight": 600, color: "var(--color-fg)" }}>Quillmont</span>
         </div>
-        <div class="flex items-center gap-3">
-          <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>{currentUser()?.email ?? ""}</span>
-          <ThemeButton />
-          <button
-            type="button"
-            class="flex items-center cursor-pointer transition-colors"
-            onClick={signOut}
-            style={{
-              gap: "6px",
-              padding: "5px 10px",
-              border: "1px solid var(--color-border)",
-              "border-radius": "8px",
-              background: "none",
-              "font-size": "12px",
-              color: "var(--color-fg-muted)",
-            }}
-          >
-            <Icon name="log-out" size={13} />
-            Sign out
-          </button>
-        </div>
+        <div class="flex-1" />
+        <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>{currentUser()?.email ?? ""}</span>
+        <ThemeButton />
+        <SignOutButton onClick={signOut} />
       </header>
-      <main class="flex-1 flex items-center justify-center" style={{ color: "var(--color-fg-muted)" }}>
-        Courses appear here.
+
+      <main
+        class="flex-1 overflow-y-auto"
+        style={{ width: "100%", "max-width": "800px", margin: "0 auto", padding: "48px 40px" }}
+      >
+        <h1 style={{ "font-size": "22px", "font-weight": 700, color: "var(--color-fg)", "margin-bottom": "4px" }}>
+          Your Courses
+        </h1>
+        <p style={{ "font-size": "13px", color: "var(--color-fg-muted)", "margin-bottom": "32px" }}>
+          Click a course to join — you'll be admitted automatically when class begins.
+        </p>
+        <Switch>
+          <Match when={request().state === "loading"}>
+            <div class="flex flex-col" style={{ gap: "10px" }} aria-busy="true">
+              <For each={[0, 1, 2]}>
+                {() => (
+                  <div
+                    style={{
+                      height: "76px",
+                      background: "var(--color-surface)",
+                      border: "1px solid var(--color-border)",
+                      "border-radius": "12px",
+                      opacity: 0.4,
+                    }}
+                  />
+                )}
+              </For>
+            </div>
+          </Match>
+          <Match when={request().state === "failed"}>
+            <div role="alert" style={{ "font-size": "13px", color: "var(--color-red)" }}>
+              Failed to load courses.
+            </div>
+          </Match>
+          <Match when={courses().length === 0}>
+            <div class="text-center" style={{ padding: "80px 0", color: "var(--color-fg-muted)" }}>
+              <div class="flex justify-center" style={{ "margin-bottom": "12px" }}>
+                <Icon name="book-open" size={32} style={{ opacity: 0.3 }} />
+              </div>
+              <div style={{ "font-size": "13px" }}>No courses are available for this account yet.</div>
+            </div>
+          </Match>
+          <Match when={true}>
+            <div class="flex flex-col" style={{ gap: "10px" }}>
+              <For each={courses()}>
+                {(course) => (
+                  <CourseCard
+                    course={course}
+                    live={liveMap.isLive(course.id)}
+                    onOpen={() => navigate(cardTarget(course))}
+                    onOpenSelfPaced={() => navigate(selfPacedTarget(course))}
+                  />
+                )}
+              </For>
+            </div>
+          </Match>
+        </Switch>
       </main>
     </div>
+  );
+}
+
+function SignOutButton(props: { onClick: () => void }): JSX.Element {
+  const [hovered, setHovered] = createSignal(false);
+  return (
+    <button
+      type="button"
+      class="flex items-center cursor-pointer transition-colors"
+      onClick={() => props.onClick()}
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+      style={{
+        gap: "6px",
+        padding: "5px 10px",
+        border: "1px solid var(--color-border)",
+        "border-radius": "8px",
+        background: "none",
+        "font-size": "12px",
+        color: hovered() ? "var(--color-fg)" : "var(--color-fg-muted)",
+      }}
+    >
+      <Icon name="log-out" size={13} />
+      Sign out
+    </button>
   );
 }

@@ -1,0 +1,158 @@
+// The lobby in the real program against the local cloud: each seeded student sees the courses
+// their enrollment opens, live badges follow the session nodes as the instructor's side writes
+// them, and the cards lead into the course views. Screenshots in both themes go to
+// $QLM_E2E_SHOTS (default: a temporary folder, printed as a diagnostic).
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { By, type WebDriver } from "selenium-webdriver";
+import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { HYBRID_COURSE_ID, LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
+import { startApp, waitInPage, type App } from "./harness.ts";
+import { restoreSeededSession, writeSession } from "./instructor.ts";
+import { screenshot, signInStudent, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
+
+const EMPTY_MESSAGE = "No courses are available for this account yet.";
+const PYTHON = "Python Foundations (Live)";
+const WEB = "Build Your First Web Page";
+const GIT = "Git Essentials";
+
+/** The listed cards, title → the texts of their pills ("" when none), in list order. */
+async function cards(driver: WebDriver): Promise<[string, string][]> {
+  return driver.executeScript<[string, string][]>(
+    `return [...document.querySelectorAll('main [role="button"]')].map((card) => [
+       card.children[1].children[0].textContent,
+       [...card.lastElementChild.children].map((pill) => pill.textContent).join(" + "),
+     ]);`,
+  );
+}
+
+/** Waits until the lobby shows its list (or the empty message) and returns the cards. */
+async function waitForList(driver: WebDriver): Promise<[string, string][]> {
+  await waitInPage(
+    driver,
+    `document.querySelector('main [role="button"]') || document.body.innerText.includes(${JSON.stringify(EMPTY_MESSAGE)})`,
+    30_000,
+  );
+  return cards(driver);
+}
+
+async function waitForBadge(driver: WebDriver, title: string, badge: string): Promise<void> {
+  const deadline = Date.now() + 20_000;
+  let last: [string, string][] = [];
+  while (Date.now() < deadline) {
+    last = await cards(driver);
+    if (last.some(([t, b]) => t === title && b === badge)) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`"${title}" never showed "${badge}"; last cards ${JSON.stringify(last)}`);
+}
+
+async function signOut(driver: WebDriver): Promise<void> {
+  await driver.findElement(By.xpath('//button[normalize-space()="Sign out"]')).click();
+  await waitForSignInScreen(driver);
+}
+
+describe("lobby in the real program", () => {
+  let cloud: LocalCloud;
+  let browser: StudentBrowser;
+  let app: App;
+
+  before(async () => {
+    cloud = await startLocalCloud({ log: (line) => console.log(line) });
+    // The seeded start times are relative to when the cloud was loaded; make them fresh.
+    await restoreSeededSession(LIVE_COURSE_ID);
+    await restoreSeededSession(HYBRID_COURSE_ID);
+    browser = await StudentBrowser.launch();
+    app = await startApp();
+  });
+
+  after(async () => {
+    await app?.stop().catch(() => undefined);
+    await browser?.close();
+    await restoreSeededSession(LIVE_COURSE_ID).catch(() => undefined);
+    await restoreSeededSession(HYBRID_COURSE_ID).catch(() => undefined);
+    await cloud?.stop();
+  });
+
+  test("student@example.com: the live and the self-paced course, never the unpublished one", async (t) => {
+    await signInStudent(app, browser, "student@example.com");
+    const { driver } = app;
+    assert.deepEqual(await waitForList(driver), [
+      [PYTHON, "LIVE — Join"],
+      [WEB, "Start Learning"],
+    ]);
+    assert.ok((await driver.executeScript<string>("return document.body.innerText")).includes("student@example.com"));
+    t.diagnostic(`dark: ${await screenshot(driver, "lobby-dark")}`);
+    await driver.findElement(By.css('button[title="Switch to light mode"]')).click();
+    t.diagnostic(`light: ${await screenshot(driver, "lobby-light")}`);
+    await driver.findElement(By.css('button[title="Switch to dark mode"]')).click();
+  });
+
+  test("a live badge goes and comes back as the session node changes, without a reload", async () => {
+    const { driver } = app;
+    await driver.executeScript("window.__lobbyNotReloaded = true;");
+    await writeSession(LIVE_COURSE_ID, { live: false, cursor: `${LIVE_COURSE_ID}.0.0.0` });
+    await waitForBadge(driver, PYTHON, "Not started");
+    await writeSession(LIVE_COURSE_ID, { live: true, started_at: Date.now() });
+    await waitForBadge(driver, PYTHON, "LIVE — Join");
+    // Removing the node ends the class too; a class started over 720 minutes ago reads as over.
+    await writeSession(LIVE_COURSE_ID, null);
+    await waitForBadge(driver, PYTHON, "Not started");
+    await writeSession(LIVE_COURSE_ID, { live: true, started_at: Date.now() - 721 * 60_000 });
+    await new Promise((r) => setTimeout(r, 1_000));
+    await waitForBadge(driver, PYTHON, "Not started");
+    await restoreSeededSession(LIVE_COURSE_ID);
+    await waitForBadge(driver, PYTHON, "LIVE — Join");
+    assert.equal(await driver.executeScript("return window.__lobbyNotReloaded"), true);
+  });
+
+  test("a card opens its course view, and the lobby is built afresh on the way back", async () => {
+    const { driver } = app;
+    await driver.findElement(By.xpath(`//main//*[@role="button"][.//*[text()="${WEB}"]]`)).click();
+    await waitInPage(driver, `location.pathname === "/courses/web-self-paced/learn"`);
+    await driver.navigate().back();
+    await waitInPage(driver, `location.pathname === "/"`);
+    assert.deepEqual(await waitForList(driver), [
+      [PYTHON, "LIVE — Join"],
+      [WEB, "Start Learning"],
+    ]);
+    await signOut(driver);
+  });
+
+  test("admin@example.com (full access): every published course; the hybrid pill leads to the self-paced player", async (t) => {
+    await signInStudent(app, browser, "admin@example.com");
+    const { driver } = app;
+    // The hybrid course's seeded session was left "live" 13 hours ago: stale, so not live.
+    assert.deepEqual(await waitForList(driver), [
+      [GIT, "Self-paced"],
+      [PYTHON, "LIVE — Join"],
+      [WEB, "Start Learning"],
+    ]);
+    await writeSession(HYBRID_COURSE_ID, { live: true, started_at: Date.now(), activeLessonId: "git-init" });
+    await waitForBadge(driver, GIT, "LIVE + Self-paced");
+    t.diagnostic(`hybrid live, dark: ${await screenshot(driver, "lobby-admin-dark")}`);
+
+    await driver.findElement(By.xpath('//main//button[normalize-space()="Self-paced"]')).click();
+    await waitInPage(driver, `location.pathname === "/courses/${HYBRID_COURSE_ID}/learn"`);
+    await driver.navigate().back();
+    await waitForList(driver);
+    await restoreSeededSession(HYBRID_COURSE_ID);
+    await waitForBadge(driver, GIT, "Self-paced");
+    await signOut(driver);
+  });
+
+  test("hybrid@example.com sees only the hybrid course", async () => {
+    await signInStudent(app, browser, "hybrid@example.com");
+    assert.deepEqual(await waitForList(app.driver), [[GIT, "Self-paced"]]);
+    await signOut(app.driver);
+  });
+
+  test("newcomer@example.com, enrolled in no course, sees the empty message", async (t) => {
+    await signInStudent(app, browser, "newcomer@example.com");
+    const { driver } = app;
+    assert.deepEqual(await waitForList(driver), []);
+    await waitForText(driver, EMPTY_MESSAGE);
+    t.diagnostic(`empty: ${await screenshot(driver, "lobby-empty-dark")}`);
+  });
+});
