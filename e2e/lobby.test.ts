@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { By, type WebDriver } from "selenium-webdriver";
+import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
 import { HYBRID_COURSE_ID, LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
@@ -84,6 +84,26 @@ describe("lobby in the real program", () => {
     ]);
     assert.ok((await driver.executeScript<string>("return document.body.innerText")).includes("student@example.com"));
     t.diagnostic(`dark: ${await screenshot(driver, "lobby-dark")}`);
+
+    // Under the pointer a card's border takes its accent (teal, purple when self-paced) and its
+    // fill the raised surface; both come back when the pointer leaves.
+    const cardStyle = (title: string) =>
+      driver.executeScript<[string, string]>(
+        `const card = [...document.querySelectorAll('main [role="button"]')].find((c) => c.textContent.includes(arguments[0]));
+         const style = getComputedStyle(card);
+         return [style.borderTopColor, style.backgroundColor];`,
+        title,
+      );
+    const cardElement = (title: string) => driver.findElement(By.xpath(`//main//*[@role="button"][.//*[text()="${title}"]]`));
+    const rest = await cardStyle(PYTHON);
+    await driver.actions().move({ origin: cardElement(PYTHON) }).perform();
+    await waitInPage(driver, `getComputedStyle(document.querySelector('main [role="button"]')).borderTopColor === "rgb(45, 212, 191)"`);
+    assert.deepEqual(await cardStyle(PYTHON), ["rgb(45, 212, 191)", "rgb(30, 30, 42)"]);
+    await driver.actions().move({ origin: cardElement(WEB) }).perform();
+    await waitInPage(driver, `getComputedStyle(document.querySelectorAll('main [role="button"]')[1]).borderTopColor === "rgb(167, 139, 250)"`);
+    assert.deepEqual(await cardStyle(WEB), ["rgb(167, 139, 250)", "rgb(30, 30, 42)"]);
+    await waitInPage(driver, `getComputedStyle(document.querySelector('main [role="button"]')).borderTopColor === ${JSON.stringify(rest[0])}`);
+    assert.deepEqual(await cardStyle(PYTHON), rest);
     await driver.findElement(By.css('button[title="Switch to light mode"]')).click();
     t.diagnostic(`light: ${await screenshot(driver, "lobby-light")}`);
     await driver.findElement(By.css('button[title="Switch to dark mode"]')).click();
@@ -109,7 +129,13 @@ describe("lobby in the real program", () => {
 
   test("a card opens its course view, and the lobby is built afresh on the way back", async () => {
     const { driver } = app;
-    await driver.findElement(By.xpath(`//main//*[@role="button"][.//*[text()="${WEB}"]]`)).click();
+    // By keyboard: from "Sign out", Tab reaches the first card, then the second; Enter opens it.
+    await driver.executeScript(`[...document.querySelectorAll("header button")].find((b) => b.textContent.includes("Sign out")).focus();`);
+    const active = driver.switchTo().activeElement();
+    await active.sendKeys(Key.TAB);
+    await driver.switchTo().activeElement().sendKeys(Key.TAB);
+    assert.ok((await driver.switchTo().activeElement().getText()).includes(WEB));
+    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
     await waitInPage(driver, `location.pathname === "/courses/web-self-paced/learn"`);
     await driver.navigate().back();
     await waitInPage(driver, `location.pathname === "/"`);
