@@ -4,7 +4,7 @@ import { render } from "solid-js/web";
 // 1. The Firebase handles (a failure here reaches the start page's own error handlers).
 import "./data/firebase";
 // 2. The sign-in state with the `getStudentAccess` callable, and the stored theme.
-import { watchAuthState } from "./app/signin";
+import { watchAuthState } from "./signin/signin";
 import { applyTheme } from "./app/theme";
 import { runBoot } from "./app/boot";
 import { RootView } from "./app/RootView";

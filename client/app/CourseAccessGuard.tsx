@@ -2,8 +2,8 @@
 // student back to the lobby, replacing the history entry.
 import { createEffect, Show, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
-import { hasCourseAccess } from "./access";
-import { studentAccess } from "./auth-store";
+import { hasCourseAccess } from "../signin/access";
+import { studentAccess } from "../signin/auth-store";
 import { Splash } from "./Splash";
 
 /** True once the access record is known and does not open `courseId`. */

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render, screen, waitFor } from "@solidjs/testing-library";
 import { createMemoryHistory, MemoryRouter, Route } from "@solidjs/router";
 import type { User } from "firebase/auth";
-import { authStore } from "./auth-store";
+import { authStore } from "../signin/auth-store";
 import { CourseAccessGuard } from "./CourseAccessGuard";
 import { RootView } from "./RootView";
 

@@ -1,7 +1,7 @@
 // The gate in front of everything: the splash until the sign-in state is known, then the sign-in
 // screen while nobody is signed in (whatever the path), otherwise the router.
 import { createMemo, lazy, Show, Suspense, type JSX } from "solid-js";
-import { authEpoch, authReady, currentUser } from "./auth-store";
+import { authEpoch, authReady, currentUser } from "../signin/auth-store";
 import { AppRouter } from "./AppRouter";
 import { Splash } from "./Splash";
 

@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen, within } from "@solidjs/testing-library";
 import { createMemoryHistory, MemoryRouter, Route } from "@solidjs/router";
 import type { User } from "firebase/auth";
-import { authStore } from "../app/auth-store";
-import type { StudentAccess } from "../app/access";
-import { deferred, type Deferred } from "../app/testing/deferred";
+import { authStore } from "../signin/auth-store";
+import type { StudentAccess } from "../signin/access";
+import { deferred, type Deferred } from "../testing/deferred";
 import { readCourse, type Course } from "../data/records";
 import { SESSION_STALE_MS, summarizeLiveSession, type LiveSessionSummary } from "../data/session-summary";
 import Lobby from "./Lobby";
@@ -31,9 +31,9 @@ vi.mock("../data/live-session", () => ({
     };
   },
 }));
-vi.mock("../app/signin", async () => {
-  const store = await import("../app/auth-store");
-  const access = await import("../app/access");
+vi.mock("../signin/signin", async () => {
+  const store = await import("../signin/auth-store");
+  const access = await import("../signin/access");
   return {
     currentUser: store.currentUser,
     studentAccess: store.studentAccess,

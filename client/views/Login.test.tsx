@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
-import { authStore } from "../app/auth-store";
-import { deferred, type Deferred } from "../app/testing/deferred";
+import { authStore } from "../signin/auth-store";
+import { deferred, type Deferred } from "../testing/deferred";
 import Login from "./Login";
 
 // The real submit flow (normalisation, relay or browser choice) over a fake relay, so the test
@@ -11,9 +11,9 @@ const relay = vi.hoisted(() => ({
   next: null as null | (() => Promise<void>),
 }));
 
-vi.mock("../app/signin", async () => {
-  const store = await import("../app/auth-store");
-  const flow = await import("../app/signin-flow");
+vi.mock("../signin/signin", async () => {
+  const store = await import("../signin/auth-store");
+  const flow = await import("../signin/signin-flow");
   return {
     authError: store.authError,
     setAuthError: store.setAuthError,

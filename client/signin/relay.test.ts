@@ -6,7 +6,7 @@ import {
   type RelayAuthPort,
   type RelayDatabasePort,
 } from "./relay";
-import { deferred, type Deferred } from "./testing/deferred";
+import { deferred, type Deferred } from "../testing/deferred";
 
 const RELAY_PAGE = "http://127.0.0.1:5050/auth-relay";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { StudentAccess } from "./access";
 import { createAuthStore, type SignedInUser } from "./auth-store";
-import { deferred, type Deferred } from "./testing/deferred";
+import { deferred, type Deferred } from "../testing/deferred";
 import { createAuthWatcher, NOT_ENROLLED_MESSAGE, SIGN_IN_FAILED_MESSAGE, type WatcherAuthPort } from "./watcher";
 
 interface TestUser extends SignedInUser {
