@@ -9,10 +9,6 @@ import { applyTheme } from "./app/theme";
 import { runBoot } from "./app/boot";
 import { RootView } from "./app/RootView";
 
-export { invoke, isDesktopHost, inDesktopHost } from "./host/bridge";
-export { theme, toggleTheme } from "./app/theme";
-export { auth, firestore, database, functions } from "./data/firebase";
-
 // 3. Theme before anything mounts, then the watcher, then the root view.
 runBoot({
   applyTheme,

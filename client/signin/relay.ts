@@ -4,6 +4,7 @@
 // to drop a custom token into the node. The database and Authentication are reached through the
 // two small ports below, so the whole protocol runs against fakes in tests.
 import type { RelayStatus } from "./auth-store";
+import { SIGNIN_EMAIL_STORAGE_KEY } from "./stored-address";
 import { withTimeout } from "./timeout";
 
 /** The Realtime Database operations the relay needs, by path. */
@@ -44,7 +45,6 @@ export const RELAY_CALLBACKS_PATH = "auth_callbacks";
 export const RELAY_POLL_INTERVAL_MS = 1000;
 export const PENDING_WRITE_TIMEOUT_MS = 15000;
 export const SEND_EMAIL_TIMEOUT_MS = 15000;
-export const SIGNIN_EMAIL_STORAGE_KEY = "qlm_signin_email";
 
 /** The record the relay page leaves in the node once it has a token. */
 export interface CompletedCallback {

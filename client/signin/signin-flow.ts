@@ -1,6 +1,7 @@
 // The sign-in screen's submit: normalise the address, then the relay sign-in inside the desktop
 // host or Firebase's own e-mail-link sign-in in a plain browser.
-import { SIGNIN_EMAIL_STORAGE_KEY, type RelaySignIn } from "./relay";
+import type { RelaySignIn } from "./relay";
+import { SIGNIN_EMAIL_STORAGE_KEY } from "./stored-address";
 
 /** Trims surrounding white space and lowercases. */
 export function normaliseEmail(address: string): string {

@@ -1,5 +1,7 @@
-// Sign-in and enrollment, wired to the real Firebase handles. The protocol itself lives in
-// relay.ts, signin-flow.ts and watcher.ts; this module only connects them to the SDK.
+// Sign-in and enrollment, wired to the real Firebase handles: the operations the boot sequence
+// and the views call. The protocol itself lives in relay.ts, signin-flow.ts, watcher.ts and
+// fetch-access.ts; this module only connects them to the SDK. The sign-in state is read from
+// auth-store.ts, its one home.
 import {
   isSignInWithEmailLink,
   onAuthStateChanged,
@@ -14,21 +16,11 @@ import { auth, database, functions, relayPageUrl } from "../data/firebase";
 import { inDesktopHost } from "../host/bridge";
 import type { StudentAccess } from "./access";
 import { authStore } from "./auth-store";
+import { createFetchStudentAccess } from "./fetch-access";
 import { randomUuidV4 } from "./nonce";
 import { createRelaySignIn, type RelayAuthPort, type RelayDatabasePort } from "./relay";
 import { createStartSignIn } from "./signin-flow";
 import { createAuthWatcher } from "./watcher";
-
-export {
-  currentUser,
-  authReady,
-  authEpoch,
-  relayStatus,
-  authError,
-  setAuthError,
-  studentAccess,
-} from "./auth-store";
-export { hasCourseAccess, type StudentAccess } from "./access";
 
 const logError = (message: string, error: unknown) => console.error(message, error);
 
@@ -74,11 +66,10 @@ export const startSignIn = createStartSignIn({
 });
 
 /** Calls `getStudentAccess`, stores the record in `studentAccess` and returns it. */
-export async function fetchStudentAccess(): Promise<StudentAccess | null> {
-  const access = (await getStudentAccess()).data;
-  authStore.setStudentAccess(access);
-  return access;
-}
+export const fetchStudentAccess = createFetchStudentAccess({
+  getStudentAccess: async () => (await getStudentAccess()).data,
+  store: authStore,
+});
 
 /** Starts the auth-state watcher (once, at boot); returns its unsubscribe. */
 export const watchAuthState = createAuthWatcher({
@@ -88,7 +79,7 @@ export const watchAuthState = createAuthWatcher({
     onAuthStateChanged: (callback) => onAuthStateChanged(auth, callback),
     signOut: () => signOut(auth),
   },
-  fetchAccess: async () => (await getStudentAccess()).data,
+  fetchAccess: fetchStudentAccess,
   store: authStore,
   storage: localStorage,
   pageUrl: () => window.location.href,

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { StudentAccess } from "./access";
 import { createAuthStore, type SignedInUser } from "./auth-store";
 import { deferred, type Deferred } from "../testing/deferred";
+import { createFetchStudentAccess } from "./fetch-access";
 import { createAuthWatcher, NOT_ENROLLED_MESSAGE, SIGN_IN_FAILED_MESSAGE, type WatcherAuthPort } from "./watcher";
 
 interface TestUser extends SignedInUser {
@@ -52,11 +53,15 @@ function setup(options: { pageUrl?: string; stored?: Record<string, string> } = 
   const logs: { message: string; error: unknown }[] = [];
   const watch = createAuthWatcher<TestUser>({
     auth,
-    fetchAccess: () => {
-      const check = deferred<StudentAccess | null>();
-      checks.push(check);
-      return check.promise;
-    },
+    // The real fetchStudentAccess over a callable whose answers the test releases.
+    fetchAccess: createFetchStudentAccess<TestUser>({
+      getStudentAccess: () => {
+        const check = deferred<StudentAccess | null>();
+        checks.push(check);
+        return check.promise;
+      },
+      store,
+    }),
     store,
     storage: {
       getItem: (key) => stored.get(key) ?? null,

@@ -2,7 +2,7 @@
 // checks the enrollment of each signed-in user and keeps the sign-in state the views read.
 import type { StudentAccess } from "./access";
 import type { AuthStore, SignedInUser } from "./auth-store";
-import { SIGNIN_EMAIL_STORAGE_KEY } from "./relay";
+import { SIGNIN_EMAIL_STORAGE_KEY } from "./stored-address";
 
 export const NOT_ENROLLED_MESSAGE =
   "No enrollment found for this email. Please use the email address you purchased with.";
@@ -18,7 +18,8 @@ export interface WatcherAuthPort<U> {
 
 export interface AuthWatcherDeps<U extends SignedInUser> {
   auth: WatcherAuthPort<U>;
-  /** Asks the server for the signed-in caller's access record (does not store it). */
+  /** `fetchStudentAccess`: asks the server for the signed-in caller's access record and stores it
+   *  unless a newer auth change began meanwhile. */
   fetchAccess(): Promise<StudentAccess | null>;
   store: Pick<AuthStore<U>, "setCurrentUser" | "setAuthReady" | "setAuthError" | "setStudentAccess">;
   storage: Pick<Storage, "getItem" | "removeItem">;
@@ -62,7 +63,6 @@ export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<
     try {
       const access = await deps.fetchAccess();
       if (!isLatest()) return;
-      store.setStudentAccess(access);
       if (access?.enrolled !== true) {
         store.setAuthError(NOT_ENROLLED_MESSAGE);
         await signOutQuietly();

@@ -31,18 +31,11 @@ vi.mock("../data/live-session", () => ({
     };
   },
 }));
-vi.mock("../signin/signin", async () => {
-  const store = await import("../signin/auth-store");
-  const access = await import("../signin/access");
-  return {
-    currentUser: store.currentUser,
-    studentAccess: store.studentAccess,
-    hasCourseAccess: access.hasCourseAccess,
-    signOutStudent: async () => {
-      fake.signOuts++;
-    },
-  };
-});
+vi.mock("../signin/signin", () => ({
+  signOutStudent: async () => {
+    fake.signOuts++;
+  },
+}));
 
 function writeNode(courseId: string, value: unknown) {
   fake.nodes.set(courseId, value);

@@ -2,7 +2,8 @@
 // and the way into each course.
 import { createEffect, createMemo, createSignal, For, Match, on, onCleanup, Switch, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
-import { currentUser, signOutStudent, studentAccess } from "../signin/signin";
+import { currentUser, studentAccess } from "../signin/auth-store";
+import { signOutStudent } from "../signin/signin";
 import { Icon } from "../components/Icon";
 import { ThemeButton } from "../components/ThemeButton";
 import { getPublishedCourses } from "../data/catalogue";

@@ -12,12 +12,8 @@ const relay = vi.hoisted(() => ({
 }));
 
 vi.mock("../signin/signin", async () => {
-  const store = await import("../signin/auth-store");
   const flow = await import("../signin/signin-flow");
   return {
-    authError: store.authError,
-    setAuthError: store.setAuthError,
-    relayStatus: store.relayStatus,
     startSignIn: flow.createStartSignIn({
       inDesktopHost: () => true,
       relay: {

@@ -1,7 +1,8 @@
 // The sign-in screen: an address, a button that e-mails a sign-in link, then a check-your-email
 // card that follows the relay until the root view replaces the screen.
 import { createEffect, createSignal, on, Show, type JSX } from "solid-js";
-import { authError, relayStatus, setAuthError, startSignIn } from "../signin/signin";
+import { authError, relayStatus, setAuthError } from "../signin/auth-store";
+import { startSignIn } from "../signin/signin";
 import { Icon } from "../components/Icon";
 
 export default function Login(): JSX.Element {
