@@ -1,7 +1,7 @@
 // The instructor's side of a live class, as journeys need it: session nodes written straight
 // into the local Realtime Database with the local cloud's admin access.
 
-import { LOCAL_CLOUD_URLS } from "../devcloud/local-cloud.ts";
+import { LOCAL_CLOUD_URLS } from "../devcloud/config.ts";
 import { DATABASE_NAMESPACE } from "../devcloud/config.ts";
 import { liveNodes } from "../devcloud/seed/live.ts";
 

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { HYBRID_COURSE_ID, LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededSession, writeSession } from "./instructor.ts";

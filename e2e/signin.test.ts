@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
-import { LOCAL_CLOUD_URLS, startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
-import { DATABASE_NAMESPACE } from "../devcloud/config.ts";
+import { DATABASE_NAMESPACE, LOCAL_CLOUD_URLS } from "../devcloud/config.ts";
+import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { startApp, type App } from "./harness.ts";
 import {
   pageText,

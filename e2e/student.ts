@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext } from "playwright-core";
 import { By, type WebDriver } from "selenium-webdriver";
-import { latestSignInLink } from "../devcloud/local-cloud.ts";
+import { latestSignInLink } from "../devcloud/test-helpers.ts";
 import { waitInPage, type App } from "./harness.ts";
 
 /** Where window captures go: $QLM_E2E_SHOTS, else one temporary folder per test process. */

@@ -1,5 +1,5 @@
 // Waits until the local cloud started in the background answers (at most two minutes).
-import { localCloudRunning } from "../devcloud/local-cloud.ts";
+import { localCloudRunning } from "../devcloud/start.ts";
 
 const deadline = Date.now() + 120_000;
 while (!(await localCloudRunning())) {

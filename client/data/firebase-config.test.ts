@@ -1,4 +1,12 @@
 import { describe, expect, it } from "vitest";
+import {
+  AUTH_PORT,
+  DATABASE_PORT,
+  FIRESTORE_PORT,
+  FUNCTIONS_PORT,
+  MAILBOX_PORT,
+  STORAGE_PORT,
+} from "../../devcloud/config.ts";
 import { LOCAL_CLOUD, resolveCloudSettings } from "./firebase-config";
 
 const webSettings = {
@@ -16,15 +24,15 @@ describe("build flavour settings", () => {
     expect(resolveCloudSettings(env)).toBe(LOCAL_CLOUD);
   });
 
-  it("local settings point every service at 127.0.0.1", () => {
-    expect(LOCAL_CLOUD.siteUrl).toBe("http://127.0.0.1:5050");
-    expect(LOCAL_CLOUD.firebase.databaseURL).toBe("http://127.0.0.1:9000?ns=demo-qlm-default-rtdb");
+  it("local settings point every service at 127.0.0.1, on the local cloud's ports", () => {
+    expect(LOCAL_CLOUD.siteUrl).toBe(`http://127.0.0.1:${MAILBOX_PORT}`);
+    expect(LOCAL_CLOUD.firebase.databaseURL).toBe(`http://127.0.0.1:${DATABASE_PORT}?ns=demo-qlm-default-rtdb`);
     expect(LOCAL_CLOUD.emulators).toEqual({
-      authUrl: "http://127.0.0.1:9099",
-      firestore: { host: "127.0.0.1", port: 8181 },
-      database: { host: "127.0.0.1", port: 9000 },
-      functions: { host: "127.0.0.1", port: 5001 },
-      storage: { host: "127.0.0.1", port: 9199 },
+      authUrl: `http://127.0.0.1:${AUTH_PORT}`,
+      firestore: { host: "127.0.0.1", port: FIRESTORE_PORT },
+      database: { host: "127.0.0.1", port: DATABASE_PORT },
+      functions: { host: "127.0.0.1", port: FUNCTIONS_PORT },
+      storage: { host: "127.0.0.1", port: STORAGE_PORT },
     });
   });
 

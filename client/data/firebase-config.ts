@@ -6,6 +6,15 @@
 //   QLM_CLOUD=production       a real project: QLM_FIREBASE_CONFIG (the web settings as JSON)
 //                               and QLM_SITE_URL (the course web site) are required
 import type { Plugin } from "vite";
+import {
+  DATABASE_PORT,
+  FIRESTORE_PORT,
+  FUNCTIONS_PORT,
+  HOST,
+  LOCAL_CLOUD_URLS,
+  LOCAL_WEB_SETTINGS,
+  STORAGE_PORT,
+} from "../../devcloud/config.ts";
 
 export interface FirebaseWebSettings {
   apiKey: string;
@@ -35,25 +44,18 @@ export interface CloudSettings {
   emulators: EmulatorHosts | null;
 }
 
+/** The local cloud's settings (devcloud/config.ts), as the local build compiles them in. */
 export const LOCAL_CLOUD: CloudSettings = {
   flavour: "local",
-  firebase: {
-    apiKey: "demo-qlm-local",
-    authDomain: "demo-qlm.firebaseapp.com",
-    databaseURL: "http://127.0.0.1:9000?ns=demo-qlm-default-rtdb",
-    projectId: "demo-qlm",
-    storageBucket: "demo-qlm.appspot.com",
-    messagingSenderId: "0",
-    appId: "1:0:web:qlmlocal",
-  },
-  siteUrl: "http://127.0.0.1:5050",
-  // 127.0.0.1 rather than localhost: the page's content policy lists loopback by address.
+  firebase: { ...LOCAL_WEB_SETTINGS },
+  siteUrl: LOCAL_CLOUD_URLS.site,
+  // HOST is 127.0.0.1 rather than localhost: the page's content policy lists loopback by address.
   emulators: {
-    authUrl: "http://127.0.0.1:9099",
-    firestore: { host: "127.0.0.1", port: 8181 },
-    database: { host: "127.0.0.1", port: 9000 },
-    functions: { host: "127.0.0.1", port: 5001 },
-    storage: { host: "127.0.0.1", port: 9199 },
+    authUrl: LOCAL_CLOUD_URLS.auth,
+    firestore: { host: HOST, port: FIRESTORE_PORT },
+    database: { host: HOST, port: DATABASE_PORT },
+    functions: { host: HOST, port: FUNCTIONS_PORT },
+    storage: { host: HOST, port: STORAGE_PORT },
   },
 };
 

@@ -4,7 +4,7 @@
 import type { TestProject } from "vitest/node";
 
 import { debugEnabled } from "../../devcloud/config.ts";
-import { startLocalCloud, type LocalCloud } from "../../devcloud/local-cloud.ts";
+import { startLocalCloud, type LocalCloud } from "../../devcloud/start.ts";
 
 declare module "vitest" {
   export interface ProvidedContext {

@@ -7,8 +7,9 @@ import { createServer } from "node:net";
 import { sendSignInLinkToEmail } from "firebase/auth";
 import { afterEach, describe, expect, inject, it } from "vitest";
 
-import { PROJECT_ID } from "../../devcloud/config.ts";
-import { LOCAL_CLOUD_URLS, latestSignInLink, localCloudRunning, resetLocalData } from "../../devcloud/local-cloud.ts";
+import { LOCAL_CLOUD_URLS, PROJECT_ID } from "../../devcloud/config.ts";
+import { localCloudRunning } from "../../devcloud/start.ts";
+import { latestSignInLink, resetLocalData } from "../../devcloud/test-helpers.ts";
 import { renderMailbox } from "../../devcloud/mailbox/mailbox-page.ts";
 import { assertPortsFree } from "../../devcloud/port-check.ts";
 import { adminAuth, readNode, writeNode } from "./support/admin.ts";

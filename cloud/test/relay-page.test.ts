@@ -9,7 +9,7 @@ import { signInWithCustomToken } from "firebase/auth";
 import { onValue, ref, remove, set } from "firebase/database";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { LOCAL_CLOUD_URLS } from "../../devcloud/local-cloud.ts";
+import { LOCAL_CLOUD_URLS } from "../../devcloud/config.ts";
 import { readNode } from "./support/admin.ts";
 import { launchStudentBrowser, relayPageOutcome, type StudentBrowser } from "./support/browser.ts";
 import {

@@ -4,7 +4,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 
 import { enrollmentKey } from "../functions/src/enrollment.js";
-import { LOCAL_CLOUD_URLS } from "../../devcloud/local-cloud.ts";
+import { LOCAL_CLOUD_URLS } from "../../devcloud/config.ts";
 import { adminAuth, writeNode } from "./support/admin.ts";
 import { clientsClosedAfterEach, signInByEmailLink, signInWithToken, uniqueEmail } from "./support/student-client.ts";
 

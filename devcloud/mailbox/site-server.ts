@@ -5,11 +5,11 @@
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 
+import { MAILBOX_PATH } from "../config.ts";
 import { RELAY_PAGE_PATH, RELAY_SCRIPT_PATH, type RelayPage } from "../../cloud/hosting/build-relay.ts";
 import { renderMailbox } from "./mailbox-page.ts";
 import { listSignInLinks } from "./sign-in-links.ts";
 
-export const MAILBOX_PATH = "/mailbox";
 export const STATUS_PATH = "/local-cloud/status";
 export const STATUS_SERVICE_NAME = "qlm-local-cloud";
 

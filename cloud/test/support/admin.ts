@@ -4,8 +4,7 @@
 import { getApps, initializeApp } from "firebase-admin/app";
 import { getAuth } from "firebase-admin/auth";
 
-import { DATABASE_NAMESPACE, PROJECT_ID } from "../../../devcloud/config.ts";
-import { LOCAL_CLOUD_URLS } from "../../../devcloud/local-cloud.ts";
+import { DATABASE_NAMESPACE, LOCAL_CLOUD_URLS, PROJECT_ID } from "../../../devcloud/config.ts";
 
 const ADMIN = { authorization: "Bearer owner" };
 

@@ -15,7 +15,8 @@ import {
 import { connectDatabaseEmulator, forceWebSockets, getDatabase, type Database } from "firebase/database";
 import { connectFunctionsEmulator, getFunctions, httpsCallable, type Functions } from "firebase/functions";
 
-import { LOCAL_CLOUD_URLS, LOCAL_WEB_SETTINGS, waitForSignInLink } from "../../../devcloud/local-cloud.ts";
+import { LOCAL_CLOUD_URLS, LOCAL_WEB_SETTINGS } from "../../../devcloud/config.ts";
+import { waitForSignInLink } from "../../../devcloud/test-helpers.ts";
 
 export interface StudentClient {
   app: FirebaseApp;
