@@ -1,4 +1,4 @@
-import { defineConfig } from "vitest/config";
+import { configDefaults, defineConfig } from "vitest/config";
 import solid from "vite-plugin-solid";
 import { cloudSettingsPlugin } from "./client/data/firebase-config";
 
@@ -10,6 +10,8 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["client/**/*.test.{ts,tsx}"],
+    // Tests that need the local cloud run in the cloud suite.
+    exclude: [...configDefaults.exclude, "client/**/*.cloud.test.ts"],
     server: { deps: { inline: [/solid-js/, /@solidjs\/router/, /lucide-solid/] } },
     pool: "forks",
     poolOptions: { forks: { maxForks: 2, minForks: 1 } },

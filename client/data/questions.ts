@@ -1,0 +1,35 @@
+// Questions a student escalates to the instructor: written once under the course and lesson,
+// never read back by this client.
+import { push, ref, serverTimestamp } from "firebase/database";
+import { database } from "./firebase";
+import type { QuestionRecord } from "./records";
+
+// Characters the database refuses in a key; "/" would silently move the record elsewhere.
+const FORBIDDEN_IN_KEY = /[.#$[\]/]/;
+
+function pathKey(what: string, value: unknown): string {
+  if (typeof value !== "string" || value === "" || FORBIDDEN_IN_KEY.test(value)) {
+    throw new Error(`Cannot file a question under the ${what} ${JSON.stringify(value)}`);
+  }
+  return value;
+}
+
+/** The record as written: the server fills in the time, and a new question is neither pinned nor upvoted. */
+export function questionRecord(uid: string, displayName: string, text: string): QuestionRecord {
+  return { uid, displayName, text, timestamp: serverTimestamp(), pinned: false, upvotes: 0 };
+}
+
+/**
+ * Pushes a question to `questions/{courseId}/{lessonId}` under a new time-ordered key. Resolves
+ * once the database has accepted it; rejects when it refuses it or an id cannot be a key.
+ */
+export async function postQuestion(
+  courseId: string,
+  lessonId: string,
+  uid: string,
+  displayName: string,
+  text: string,
+): Promise<void> {
+  const path = `questions/${pathKey("course", courseId)}/${pathKey("lesson", lessonId)}`;
+  await push(ref(database, path), questionRecord(uid, displayName, text));
+}
