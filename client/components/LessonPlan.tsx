@@ -1,0 +1,125 @@
+// The ordered list of a course's lessons: the one viewed, the one taught live, the ones the student
+// may open and the ones completed. The host view decides all of these.
+import { createSignal, For, Show, type JSX } from "solid-js";
+import type { Lesson } from "../data/records";
+import { Icon } from "./Icon";
+import { lessonOpenable } from "./lesson-rules";
+
+export interface LessonPlanProps {
+  /** The ordered lessons; null or undefined while they load. */
+  lessons: readonly Lesson[] | null | undefined;
+  viewingLessonIndex: number;
+  onSelect: (index: number) => void;
+  /** The lesson the instructor is teaching, marked with a chevron. */
+  instructorLessonIndex?: number | null;
+  /** The highest index the student may open. */
+  maxSeenLessonIndex?: number | null;
+  allUnlocked?: boolean;
+  completedLessons?: readonly string[];
+  /** Draws the whole list larger or smaller; 1 by default. */
+  zoom?: number;
+}
+
+export function LessonPlan(props: LessonPlanProps): JSX.Element {
+  return (
+    <div
+      class="flex flex-col min-h-0 overflow-y-auto"
+      style={{ background: "var(--color-surface)", zoom: props.zoom ?? 1, height: "100%" }}
+    >
+      <div class="flex items-center gap-1.5 px-3 pt-3 pb-2 flex-shrink-0">
+        <Icon name="book-open" size={12} color="var(--color-teal)" />
+        <span
+          class="uppercase tracking-wider font-semibold"
+          style={{ "font-size": "11px", color: "var(--color-fg-muted)" }}
+        >
+          Lesson Plan
+        </span>
+      </div>
+      <Show
+        when={props.lessons}
+        fallback={
+          <div class="px-3" style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>
+            Loading…
+          </div>
+        }
+      >
+        {(lessons) => (
+          <ol class="flex flex-col px-2 pb-3" style={{ gap: "2px" }}>
+            <For each={lessons()}>
+              {(lesson, index) => (
+                <li>
+                  <LessonRow
+                    lesson={lesson}
+                    selected={index() === props.viewingLessonIndex}
+                    live={props.instructorLessonIndex != null && props.instructorLessonIndex === index()}
+                    completed={props.completedLessons?.includes(lesson.id) ?? false}
+                    openable={lessonOpenable(index(), {
+                      allUnlocked: props.allUnlocked,
+                      maxSeenLessonIndex: props.maxSeenLessonIndex,
+                    })}
+                    onSelect={() => props.onSelect(index())}
+                  />
+                </li>
+              )}
+            </For>
+          </ol>
+        )}
+      </Show>
+    </div>
+  );
+}
+
+interface LessonRowProps {
+  lesson: Lesson;
+  selected: boolean;
+  live: boolean;
+  completed: boolean;
+  openable: boolean;
+  onSelect: () => void;
+}
+
+function LessonRow(props: LessonRowProps): JSX.Element {
+  const [hovered, setHovered] = createSignal(false);
+  const fill = () => {
+    if (props.selected) return "var(--color-teal-dim)";
+    return hovered() && props.openable ? "var(--color-elevated)" : "transparent";
+  };
+  return (
+    <button
+      type="button"
+      class="flex items-center gap-1.5 w-full text-left"
+      disabled={!props.openable}
+      aria-current={props.selected ? "true" : undefined}
+      onClick={() => props.openable && props.onSelect()}
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+      style={{
+        padding: "10px 12px",
+        "border-radius": "8px",
+        border: `1px solid ${props.selected ? "rgba(45,212,191,0.3)" : "transparent"}`,
+        background: fill(),
+        cursor: props.openable ? "pointer" : "default",
+        opacity: props.openable ? 1 : 0.35,
+        transition: "background 0.1s",
+      }}
+    >
+      <Show when={props.live}>
+        <Icon name="chevron-right" size={12} color="var(--color-teal)" class="flex-shrink-0" />
+      </Show>
+      <Show when={props.completed}>
+        <Icon name="check" size={12} color="var(--color-teal)" class="flex-shrink-0" />
+      </Show>
+      <span
+        class="min-w-0"
+        style={{
+          "font-size": "12px",
+          "line-height": 1.4,
+          "font-weight": props.selected ? 600 : 400,
+          color: props.selected ? "var(--color-teal)" : "var(--color-fg)",
+        }}
+      >
+        {props.lesson.title}
+      </span>
+    </button>
+  );
+}
