@@ -125,12 +125,11 @@ function SnippetPanel(props: { snippet: SnippetState }): JSX.Element {
       </header>
       <div class="overflow-auto p-4 min-h-0">
         <pre
-          class="font-mono overflow-x-auto p-4 border"
+          class="code-panel font-mono overflow-x-auto p-4 border"
           style={{
             "font-size": "12px",
             "line-height": 1.65,
             color: "var(--color-fg)",
-            background: "rgba(15,23,42,0.72)",
             "border-color": "var(--color-border)",
             "border-radius": "12px",
           }}

@@ -235,13 +235,8 @@ function StepCard(props: StepCardProps): JSX.Element {
   const badge = () => stepTypeStyle(props.step.type);
   return (
     <article
-      class="flex flex-col gap-3 p-4"
-      style={{
-        zoom: props.zoom,
-        "border-radius": "16px",
-        border: "1px solid var(--color-border)",
-        background: "linear-gradient(180deg, rgba(45,212,191,0.06), rgba(15,23,42,0.92))",
-      }}
+      class="step-card flex flex-col gap-3 p-4"
+      style={{ zoom: props.zoom, "border-radius": "16px", border: "1px solid var(--color-border)" }}
     >
       <div class="flex items-start justify-between gap-3">
         <div class="flex flex-col items-start gap-1.5 min-w-0">
@@ -281,12 +276,11 @@ function StepCard(props: StepCardProps): JSX.Element {
       <Show when={props.step.starter_code}>
         {(code) => (
           <pre
-            class="font-mono overflow-x-auto p-3"
+            class="code-panel font-mono overflow-x-auto p-3"
             data-starter-code
             style={{
               "font-size": "12px",
               color: "var(--color-fg)",
-              background: "rgba(15,23,42,0.72)",
               border: "1px solid var(--color-border)",
               "border-radius": "12px",
             }}

@@ -2,20 +2,17 @@
 // never read back by this client.
 import { push, ref, serverTimestamp } from "firebase/database";
 import { database } from "./firebase";
+import { isDatabaseKey } from "./paths";
 import type { QuestionRecord } from "./records";
 
-// Characters the database refuses in a key; "/" would silently move the record elsewhere.
-const FORBIDDEN_IN_KEY = /[.#$[\]/]/;
-
+// A "/" in an id would silently file the question somewhere else.
 function pathKey(what: string, value: unknown): string {
-  if (typeof value !== "string" || value === "" || FORBIDDEN_IN_KEY.test(value)) {
-    throw new Error(`Cannot file a question under the ${what} ${JSON.stringify(value)}`);
-  }
+  if (!isDatabaseKey(value)) throw new Error(`Cannot file a question under the ${what} ${JSON.stringify(value)}`);
   return value;
 }
 
 /** The record as written: the server fills in the time, and a new question is neither pinned nor upvoted. */
-export function questionRecord(uid: string, displayName: string, text: string): QuestionRecord {
+function questionRecord(uid: string, displayName: string, text: string): QuestionRecord {
   return { uid, displayName, text, timestamp: serverTimestamp(), pinned: false, upvotes: 0 };
 }
 

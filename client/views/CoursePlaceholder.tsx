@@ -1,8 +1,14 @@
-// Stand-in for a course view until it is built: the header with the way back, behind the course access rule.
-import type { JSX } from "solid-js";
+// Stand-in for a course view until it is built: the header with the way back, behind the course
+// access rule, and the course's lessons read through the lesson plan and the step guide (every
+// lesson and step open, nothing recorded).
+import { createMemo, createResource, createSignal, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { LessonPlan } from "../components/LessonPlan";
+import { clampStepIndex } from "../components/lesson-rules";
+import { StepGuide } from "../components/StepGuide";
 import { ThemeButton } from "../components/ThemeButton";
+import { getLessons } from "../data/catalogue";
 
 export function CoursePlaceholder(): JSX.Element {
   const params = useParams<{ courseId: string }>();
@@ -25,8 +31,40 @@ export function CoursePlaceholder(): JSX.Element {
           <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>{params.courseId}</span>
           <ThemeButton size={28} fill="var(--color-elevated)" />
         </header>
-        <main class="flex-1" />
+        <LessonPreview courseId={params.courseId} />
       </div>
     </CourseAccessGuard>
+  );
+}
+
+function LessonPreview(props: { courseId: string }): JSX.Element {
+  const [lessons] = createResource(() => props.courseId, getLessons);
+  const [lessonIndex, setLessonIndex] = createSignal(0);
+  const [stepIndex, setStepIndex] = createSignal(0);
+  const steps = createMemo(() => lessons()?.[lessonIndex()]?.steps ?? []);
+  const viewedIndex = () => clampStepIndex(stepIndex(), steps().length);
+  const selectLesson = (index: number) => {
+    setLessonIndex(index);
+    setStepIndex(0);
+  };
+  return (
+    <main class="flex flex-1 min-h-0">
+      <div class="flex-shrink-0 border-r" style={{ width: "260px", "border-color": "var(--color-border)" }}>
+        <LessonPlan lessons={lessons()} viewingLessonIndex={lessonIndex()} onSelect={selectLesson} allUnlocked />
+      </div>
+      <div class="flex-shrink-0 border-r" style={{ width: "420px", "border-color": "var(--color-border)" }}>
+        <StepGuide
+          steps={steps()}
+          viewingStepIndex={stepIndex()}
+          allowedStepIndex={steps().length - 1}
+          viewedStep={steps()[viewedIndex()]}
+          onGoToStep={(index) => setStepIndex(clampStepIndex(index, steps().length))}
+          onGoBack={() => setStepIndex((i) => Math.max(i - 1, 0))}
+          onGoNext={() => setStepIndex((i) => Math.min(i + 1, steps().length - 1))}
+          canGoBack={viewedIndex() > 0}
+          canGoNext={viewedIndex() < steps().length - 1}
+        />
+      </div>
+    </main>
   );
 }

@@ -83,7 +83,9 @@ const webLessons: Record<string, Fields> = {
         step_id: "headings",
         type: "exercise",
         title: "Headings and paragraphs",
-        instructions: "Add an `<h2>` and two paragraphs under your heading. Use *emphasis* in one of them.",
+        instructions:
+          "Add an `<h2>` and two paragraphs under your heading. Use *emphasis* in one of them.\n" +
+          "The [HTML elements reference](https://developer.mozilla.org/en-US/docs/Web/HTML/Element) lists every tag you can use.",
       },
     ],
   },
