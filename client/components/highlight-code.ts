@@ -111,7 +111,13 @@ function quotedStrings(quotes: readonly string[]): GapScanner {
     const unterminated = new Set<string>();
     let i = from;
     while (i < to) {
-      const quote = quotes.find((q) => !unterminated.has(q) && i + q.length <= to && text.startsWith(q, i));
+      let quote: string | undefined;
+      for (const q of quotes) {
+        if (!unterminated.has(q) && i + q.length <= to && text.startsWith(q, i)) {
+          quote = q;
+          break;
+        }
+      }
       if (quote === undefined) {
         i++;
         continue;
@@ -312,12 +318,13 @@ export function highlightCode(code: string, language?: string | null): string {
   let pieces: Piece[] = [];
   for (const rule of rulesFor(name)) pieces = applyRule(text, pieces, rule);
 
-  let html = "";
+  if (text === "") return "&nbsp;";
+  const parts: string[] = [];
   let at = 0;
   for (const piece of pieces) {
-    html += text.slice(at, piece.start) + `<span class="token ${piece.kind}">${text.slice(piece.start, piece.end)}</span>`;
+    parts.push(text.slice(at, piece.start), `<span class="token ${piece.kind}">`, text.slice(piece.start, piece.end), "</span>");
     at = piece.end;
   }
-  html += text.slice(at);
-  return html === "" ? "&nbsp;" : html;
+  parts.push(text.slice(at));
+  return parts.join("");
 }
