@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { codeSnippet, setCodeSnippet } from "../data/classroom-state";
 import { CodeSnippetPanel, COPIED_MS, SNIPPET_SLIDE_MS } from "./CodeSnippetPanel";
-import { iconNames } from "./testing/icons";
+import { iconNames } from "../testing/icons";
 
 const writeText = vi.fn<(text: string) => Promise<void>>();
 

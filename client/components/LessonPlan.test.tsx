@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
 import type { Lesson } from "../data/records";
 import { LessonPlan, type LessonPlanProps } from "./LessonPlan";
-import { iconNames } from "./testing/icons";
+import { iconNames } from "../testing/icons";
 
 afterEach(cleanup);
 

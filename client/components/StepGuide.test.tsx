@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
 import type { Step } from "../data/records";
 import { StepGuide, type StepGuideProps } from "./StepGuide";
-import { iconNames } from "./testing/icons";
+import { iconNames } from "../testing/icons";
 
 afterEach(cleanup);
 
