@@ -12,7 +12,9 @@ import ChevronRightIcon from "lucide-solid/icons/chevron-right";
 import CircleCheckBigIcon from "lucide-solid/icons/circle-check-big";
 import CodeIcon from "lucide-solid/icons/code";
 import CopyIcon from "lucide-solid/icons/copy";
+import ExternalLinkIcon from "lucide-solid/icons/external-link";
 import GraduationCapIcon from "lucide-solid/icons/graduation-cap";
+import LinkIcon from "lucide-solid/icons/link";
 import LockIcon from "lucide-solid/icons/lock";
 import LogOutIcon from "lucide-solid/icons/log-out";
 import Maximize2Icon from "lucide-solid/icons/maximize-2";
@@ -42,7 +44,9 @@ const ICONS = {
   "circle-check-big": CircleCheckBigIcon,
   "code": CodeIcon,
   "copy": CopyIcon,
+  "external-link": ExternalLinkIcon,
   "graduation-cap": GraduationCapIcon,
+  "link": LinkIcon,
   "lock": LockIcon,
   "log-out": LogOutIcon,
   "maximize-2": Maximize2Icon,

@@ -1,7 +1,103 @@
-// Placeholder for the course view at /courses/:courseId/live; it already applies the course access rule.
-import type { JSX } from "solid-js";
-import { CoursePlaceholder } from "./CoursePlaceholder";
+// The live classroom at /courses/:courseId/live: a waiting screen until the instructor goes live,
+// then the stream, the lesson being taught, the student's own terminal and the assistant, following
+// the instructor through the session and broadcast feeds. State and rules live in ./classroom/.
+import { Show, type JSX } from "solid-js";
+import { useNavigate, useParams } from "@solidjs/router";
+import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { getCourse, getLessons } from "../data/catalogue";
+import { classroomState } from "../data/classroom-state";
+import { watchBroadcast, watchLiveSession } from "../data/live-session";
+import { createClassroomModel, type ClassroomModel } from "./classroom/classroom-model";
+import { ClassroomHeader } from "./classroom/ClassroomHeader";
+import { isStreamMode, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
+import { NoticeToast } from "./classroom/NoticeToast";
+import { streamEmbedUrl } from "./classroom/stream";
+import { StreamLayer } from "./classroom/StreamLayer";
+import { WaitingScreen } from "./classroom/WaitingScreen";
 
 export default function Classroom(): JSX.Element {
-  return <CoursePlaceholder />;
+  const params = useParams<{ courseId: string }>();
+  const navigate = useNavigate();
+  const back = () => navigate("/");
+  return (
+    <CourseAccessGuard courseId={params.courseId}>
+      <Show when={params.courseId} keyed>
+        {(courseId) => <ClassroomScreens courseId={courseId} onBack={back} />}
+      </Show>
+    </CourseAccessGuard>
+  );
+}
+
+function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.Element {
+  const model = createClassroomModel(props.courseId, { getCourse, getLessons, watchLiveSession, watchBroadcast, state: classroomState });
+  return (
+    <Show when={model.view().live} fallback={<WaitingScreen courseTitle={model.course()?.title} onBack={props.onBack} />}>
+      <LiveScreen model={model} onBack={props.onBack} />
+    </Show>
+  );
+}
+
+function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.Element {
+  const m = props.model;
+  const mode = () => classroomState.layoutMode();
+  const workspace = () => workspaceOf(mode());
+  const streamSrc = () => {
+    const id = m.streamId();
+    return id === null ? null : streamEmbedUrl(id, m.streamReloadCount());
+  };
+  return (
+    <div class="shell">
+      <ClassroomHeader
+        courseTitle={m.course()?.title}
+        lessonTitle={m.view().viewedLesson?.title}
+        fontSize={m.fontSize()}
+        onDecreaseFont={m.decreaseFont}
+        onIncreaseFont={m.increaseFont}
+        layoutMode={mode()}
+        onLayoutMode={classroomState.setLayoutMode}
+        onBack={props.onBack}
+      />
+      <div class="flex-1 min-h-0 overflow-hidden" style={{ position: "relative", background: "#0a0a0f" }}>
+        <StreamLayer
+          src={streamSrc()}
+          full={isStreamMode(mode())}
+          thumbnailControls={workspace() === "lesson" || workspace() === "terminal"}
+          sound={m.sound()}
+          onToggleMute={m.toggleMute}
+          onVolume={m.moveVolume}
+          onPlayer={m.attachPlayer}
+        />
+        <Show when={workspace() !== "none"}>
+          <div class="absolute flex" style={{ inset: 0, "z-index": 10 }}>
+            <Show when={workspace() === "lesson" || workspace() === "terminal"}>
+              <div
+                class="flex flex-col flex-shrink-0 min-h-0"
+                style={{ width: `${STREAM_THUMB_WIDTH}px`, "border-right": "1px solid var(--color-border)" }}
+              >
+                {/* Open: the stream thumbnail behind the workspace shows through. */}
+                <div class="flex-shrink-0" style={{ height: `${STREAM_THUMB_HEIGHT}px` }} />
+                <div class="flex-1 min-h-0" style={{ background: "var(--color-surface)" }} />
+              </div>
+            </Show>
+            <Show when={workspace() === "lesson"}>
+              <div
+                class="flex flex-col flex-shrink-0 min-h-0"
+                style={{
+                  width: `${STEP_GUIDE_WIDTH}px`,
+                  background: "var(--color-surface)",
+                  "border-right": "1px solid var(--color-border)",
+                }}
+              />
+            </Show>
+            <div
+              class="flex flex-col flex-1 min-w-0 min-h-0"
+              data-session-id={m.ptyId() ?? ""}
+              style={{ position: "relative", background: "#0a0a0f" }}
+            />
+          </div>
+        </Show>
+        <NoticeToast notice={m.toast()} />
+      </div>
+    </div>
+  );
 }

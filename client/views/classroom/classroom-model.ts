@@ -1,0 +1,187 @@
+// The live classroom's state and wiring: the course and lessons, the session and broadcast
+// subscriptions, the viewed position as the cursor rules move it, the stream and the student's own
+// controls. The rules themselves are the plain functions beside this file; the view only draws.
+//
+// Must be created inside a reactive owner (a component): the subscriptions end with it.
+import { batch, createEffect, createMemo, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
+import type { ClassroomNotice, ClassroomState } from "../../data/classroom-state";
+import type { Course, BroadcastAction, Lesson } from "../../data/records";
+import type { LiveSessionSummary } from "../../data/session-summary";
+import { FONT_DEFAULT, largerFont, smallerFont, zoomFactor } from "./layout";
+import {
+  deriveClassroom,
+  followActionCursor,
+  followSessionCursor,
+  goBack,
+  goNext,
+  goToStep,
+  INITIAL_NAVIGATION,
+  raiseFurthestLesson,
+  returnToLive,
+  selectLesson,
+  type ClassroomView,
+  type Navigation,
+} from "./navigation";
+import { actionKey, hidesRepeatedNotice, isRepeatDelivery } from "./notices";
+import { INITIAL_SOUND, moveVolume, nextStreamId, playerMessage, reloadsStream, toggleMute, type PlayerCommand, type SoundState } from "./stream";
+
+/** What the classroom needs from the data layer; the view passes the real one. */
+export interface ClassroomData {
+  getCourse(courseId: string): Promise<Course | null>;
+  getLessons(courseId: string): Promise<Lesson[]>;
+  watchLiveSession(courseId: string, deliver: (summary: LiveSessionSummary) => void): () => void;
+  watchBroadcast(courseId: string, lessonId: string, deliver: (action: BroadcastAction) => void): () => void;
+  state: ClassroomState;
+}
+
+export interface ClassroomModel {
+  courseId: string;
+  course: Accessor<Course | null>;
+  lessons: Accessor<readonly Lesson[] | null>;
+  summary: Accessor<LiveSessionSummary | null>;
+  nav: Accessor<Navigation>;
+  view: Accessor<ClassroomView>;
+  /** The instructor's live lesson, which the assistant's context describes. */
+  liveLesson: Accessor<Lesson | null>;
+  fontSize: Accessor<number>;
+  zoom: Accessor<number>;
+  streamId: Accessor<string | null>;
+  streamReloadCount: Accessor<number>;
+  sound: Accessor<SoundState>;
+  ptyId: Accessor<number | undefined>;
+  /** The notice the toast shows, or null. */
+  toast: Accessor<ClassroomNotice | null>;
+
+  selectLesson(index: number): void;
+  goToStep(index: number): void;
+  goBack(): void;
+  goNext(): void;
+  returnToLive(): void;
+  increaseFont(): void;
+  decreaseFont(): void;
+  toggleMute(): void;
+  moveVolume(value: string): void;
+  setPtyId(id: number | undefined): void;
+  /** The stream frame, or null when it leaves the page; player commands are posted to it. */
+  attachPlayer(frame: HTMLIFrameElement | null): void;
+}
+
+export function createClassroomModel(courseId: string, data: ClassroomData): ClassroomModel {
+  const { state } = data;
+  const [course, setCourse] = createSignal<Course | null>(null);
+  const [lessons, setLessons] = createSignal<readonly Lesson[] | null>(null);
+  const [summary, setSummary] = createSignal<LiveSessionSummary | null>(null);
+  const [nav, setNav] = createSignal<Navigation>(INITIAL_NAVIGATION);
+  const [fontSize, setFontSize] = createSignal(FONT_DEFAULT);
+  const [streamId, setStreamId] = createSignal<string | null>(null);
+  const [streamReloadCount, setStreamReloadCount] = createSignal(0);
+  const [sound, setSound] = createSignal<SoundState>(INITIAL_SOUND);
+  const [ptyId, setPtyId] = createSignal<number | undefined>(undefined);
+  const [hiddenNotice, setHiddenNotice] = createSignal<ClassroomNotice | null>(null);
+  let player: HTMLIFrameElement | null = null;
+
+  // A failed load is left to the page's handlers for uncaught failures.
+  void data.getCourse(courseId).then(setCourse);
+  void data.getLessons(courseId).then(setLessons);
+
+  const live = createMemo(() => summary()?.live ?? false);
+  const cursor = createMemo(() => summary()?.cursor ?? null);
+  const view = createMemo(() => deriveClassroom({ courseId, lessons: lessons(), live: live(), cursor: cursor(), nav: nav() }));
+  const liveLessonIndex = createMemo(() => view().liveLesson);
+
+  createEffect(on(liveLessonIndex, (index) => setNav((n) => raiseFurthestLesson(n, index))));
+
+  createEffect(
+    on([cursor, lessons], ([c, list]) => {
+      const outcome = followSessionCursor(untrack(nav), c, list);
+      setNav(outcome.nav);
+      if (outcome.clearStepVideo) state.setStepVideo(null);
+    }),
+  );
+
+  // Also runs at once, so a cursor left by an earlier visit (or a replay) moves the view on opening.
+  createEffect(on(state.actionCursor, (c) => setNav((n) => followActionCursor(n, c))));
+
+  createEffect(
+    on(state.stepVideo, (next, previous) => {
+      if (reloadsStream(previous ?? null, next, untrack(streamId))) setStreamReloadCount((n) => n + 1);
+    }),
+  );
+
+  // ---- feeds ----
+
+  let lastActionKey: string | null = null;
+  function applyDelivered(action: BroadcastAction): void {
+    const repeat = isRepeatDelivery(lastActionKey, action);
+    lastActionKey = actionKey(action);
+    const before = state.notice();
+    const beforeShown = before !== null && before !== hiddenNotice();
+    state.applyBroadcastAction(action);
+    if (repeat && hidesRepeatedNotice(before, beforeShown, state.notice())) setHiddenNotice(state.notice());
+  }
+
+  let stopBroadcast: (() => void) | null = null;
+  const stopSession = data.watchLiveSession(courseId, (next) => {
+    batch(() => {
+      setSummary(next);
+      setStreamId((id) => nextStreamId(id, next));
+    });
+    // Every summary subscribes afresh; the new subscription delivers the current action again.
+    stopBroadcast?.();
+    stopBroadcast = next.activeLessonId ? data.watchBroadcast(courseId, next.activeLessonId, applyDelivered) : null;
+  });
+  onCleanup(() => {
+    stopSession();
+    stopBroadcast?.();
+    stopBroadcast = null;
+  });
+
+  // ---- stream ----
+
+  function send(commands: PlayerCommand[]): void {
+    for (const command of commands) player?.contentWindow?.postMessage(playerMessage(command), "*");
+  }
+
+  const toast = createMemo(() => {
+    const current = state.notice();
+    return current !== null && current !== hiddenNotice() ? current : null;
+  });
+
+  return {
+    courseId,
+    course,
+    lessons,
+    summary,
+    nav,
+    view,
+    liveLesson: () => lessons()?.[view().liveLesson] ?? null,
+    fontSize,
+    zoom: () => zoomFactor(fontSize()),
+    streamId,
+    streamReloadCount,
+    sound,
+    ptyId,
+    toast,
+    selectLesson: (index) => setNav((n) => selectLesson(n, index, view(), lessons()?.length ?? 0)),
+    goToStep: (index) => setNav((n) => goToStep(n, index, view())),
+    goBack: () => setNav((n) => goBack(n, view())),
+    goNext: () => setNav((n) => goNext(n, view())),
+    returnToLive: () => setNav((n) => returnToLive(n, view(), lessons())),
+    increaseFont: () => setFontSize(largerFont),
+    decreaseFont: () => setFontSize(smallerFont),
+    toggleMute() {
+      const result = toggleMute(sound());
+      setSound(result.sound);
+      send(result.commands);
+    },
+    moveVolume(value) {
+      const result = moveVolume(sound(), value);
+      setSound(result.sound);
+      send(result.commands);
+    },
+    setPtyId: (id) => setPtyId(id),
+    attachPlayer(frame) {
+      player = frame;
+    },
+  };
+}
