@@ -5,51 +5,72 @@
 // (default: a temporary folder, printed as a diagnostic).
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { after, before, describe, test, type TestContext } from "node:test";
 import { By, type WebDriver } from "selenium-webdriver";
-import { DATABASE_NAMESPACE } from "../devcloud/config.ts";
-import { LOCAL_CLOUD_URLS, startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { liveNodes } from "../devcloud/seed/live.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
+import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
 
 const COURSE = LIVE_COURSE_ID;
+const LESSON_IDS = ["py-variables", "py-loops"];
 const STREAM = "M7lc1UVf-VE";
-const ADMIN = { authorization: "Bearer owner" };
-
-async function writeNode(path: string, value: unknown): Promise<void> {
-  const url = `${LOCAL_CLOUD_URLS.database}/${path}.json?ns=${DATABASE_NAMESPACE}`;
-  const response = await fetch(url, value === null ? { method: "DELETE", headers: ADMIN } : { method: "PUT", headers: ADMIN, body: JSON.stringify(value) });
-  if (!response.ok) throw new Error(`Writing ${path} answered HTTP ${response.status}: ${await response.text()}`);
-}
 
 /** The instructor's session at lesson.step.action of the live course. */
-async function goLive(lesson: number, step: number, action = 0, extra: Record<string, unknown> = {}): Promise<void> {
-  const lessonIds = ["py-variables", "py-loops"];
-  await writeNode(`sessions/${COURSE}`, {
+async function instructorAt(lesson: number, step: number, action = 0, stream: string | null = STREAM): Promise<void> {
+  await writeSession(COURSE, {
     live: true,
     cursor: `${COURSE}.${lesson}.${step}.${action}`,
-    activeLessonId: lessonIds[lesson],
+    activeLessonId: LESSON_IDS[lesson],
     activeStepId: "",
-    stream_id: STREAM,
+    ...(stream === null ? {} : { stream_id: stream }),
     started_at: Date.now() - 60_000,
-    ...extra,
   });
 }
 
-const broadcast = (lessonId: string, action: Record<string, unknown> | null) => writeNode(`broadcasts/${COURSE}/${lessonId}/current`, action);
-
-const streamSrc = (driver: WebDriver) =>
-  driver.executeScript<string | null>(`return document.querySelector('iframe[title="Live stream"]')?.getAttribute("src") ?? null;`);
+const broadcast = (lesson: number, step: number, action: number, record: Record<string, unknown>) =>
+  writeBroadcast(COURSE, LESSON_IDS[lesson], { ...record, cursor: `${COURSE}.${lesson}.${step}.${action}` });
 
 const streamUrl = (reload: number) =>
   `https://www.youtube.com/embed/${STREAM}?autoplay=1&controls=0&rel=0&modestbranding=1&disablekb=1&iv_load_policy=3&enablejsapi=1&_r=${reload}`;
 
+/** Page expression: the stream frame's address, or null. */
+const STREAM_SRC = `document.querySelector('iframe[title="Live stream"]')?.getAttribute("src") ?? null`;
+
+async function waitForStream(driver: WebDriver, reload: number): Promise<void> {
+  await waitInPage(driver, `${STREAM_SRC} === ${JSON.stringify(streamUrl(reload))}`);
+}
+
+const button = (driver: WebDriver, label: string) => driver.findElement(By.css(`button[aria-label="${label}"]`));
+
+async function pressedMode(driver: WebDriver): Promise<string | null> {
+  return driver.executeScript<string | null>(
+    `return document.querySelector('[aria-label="Layout"] button[aria-pressed="true"]')?.getAttribute("aria-label") ?? null;`,
+  );
+}
+
+async function waitForMode(driver: WebDriver, label: string): Promise<void> {
+  await waitInPage(driver, `document.querySelector('[aria-label="Layout"] button[aria-pressed="true"]')?.getAttribute("aria-label") === ${JSON.stringify(label)}`);
+}
+
+/** With the screen's theme button; the waiting screen has none, so there the stored theme is set and the page loaded again. */
 async function setTheme(driver: WebDriver, theme: "dark" | "light"): Promise<void> {
-  const current = await driver.executeScript<string>(`return document.documentElement.dataset.theme;`);
-  if (current !== theme) await driver.findElement(By.css('button[aria-label^="Switch to"]')).click();
+  const current = await driver.executeScript<string>(`return document.documentElement.dataset.theme ?? "dark";`);
+  if (current !== theme) {
+    const toggles = await driver.findElements(By.css('button[aria-label^="Switch to"]'));
+    if (toggles.length > 0) await toggles[0].click();
+    else await driver.executeScript(`localStorage.setItem("qlm_theme", arguments[0]); location.reload();`, theme);
+  }
   await waitInPage(driver, `document.documentElement.dataset.theme === ${JSON.stringify(theme)}`);
+}
+
+/** Window captures of the current screen in both themes, ending in the dark one. */
+async function captureBothThemes(t: TestContext, driver: WebDriver, name: string): Promise<void> {
+  for (const theme of ["light", "dark"] as const) {
+    await setTheme(driver, theme);
+    t.diagnostic(`${name} (${theme}): ${await screenshot(driver, `classroom-${name}-${theme}`)}`);
+  }
 }
 
 describe("live classroom in the real program", () => {
@@ -60,7 +81,8 @@ describe("live classroom in the real program", () => {
 
   before(async () => {
     cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    await writeNode(`sessions/${COURSE}`, { live: false });
+    await writeSession(COURSE, { live: false });
+    await restoreSeededBroadcasts(COURSE);
     browser = await StudentBrowser.launch();
     app = await startApp();
     driver = app.driver;
@@ -70,9 +92,8 @@ describe("live classroom in the real program", () => {
   after(async () => {
     await app?.stop().catch(() => undefined);
     await browser?.close();
-    const seeded = liveNodes(Date.now());
-    await writeNode(`sessions/${COURSE}`, seeded.sessions[COURSE]).catch(() => undefined);
-    await writeNode(`broadcasts/${COURSE}`, seeded.broadcasts[COURSE]).catch(() => undefined);
+    await restoreSeededSession(COURSE).catch(() => undefined);
+    await restoreSeededBroadcasts(COURSE).catch(() => undefined);
     await cloud?.stop();
   });
 
@@ -80,12 +101,91 @@ describe("live classroom in the real program", () => {
     await driver.executeScript("location.assign(arguments[0]);", `/courses/${COURSE}/live`);
     await waitForText(driver, "Waiting for the instructor to start the session…");
     await waitForText(driver, "Python Foundations (Live)");
-    t.diagnostic(`waiting screen: ${await screenshot(driver, "classroom-waiting-dark")}`);
+    await captureBothThemes(t, driver, "waiting");
+    await waitForText(driver, "Waiting for the instructor to start the session…");
 
-    await goLive(0, 1);
+    // Live, but the stream has not started: Stream mode shows the black placeholder.
+    await instructorAt(0, 1, 0, null);
     await waitForText(driver, "LIVE");
     await waitForText(driver, "Variables and types");
-    assert.equal(await streamSrc(driver), streamUrl(0));
-    t.diagnostic(`lesson mode: ${await screenshot(driver, "classroom-lesson-dark")}`);
+    assert.equal(await driver.executeScript(`return ${STREAM_SRC};`), null);
+    await button(driver, "Stream").click();
+    await waitForText(driver, "Waiting for instructor to go live…");
+    await captureBothThemes(t, driver, "stream-placeholder");
+
+    await instructorAt(0, 1);
+    await waitForStream(driver, 0);
+    // A live summary without a stream id keeps the stream that is shown.
+    await instructorAt(0, 1, 1, null);
+    await waitInPage(driver, `!document.body.innerText.includes("Waiting for instructor to go live…")`);
+    assert.equal(await driver.executeScript(`return ${STREAM_SRC};`), streamUrl(0));
+    await captureBothThemes(t, driver, "stream");
+    await button(driver, "Lesson").click();
+    await waitForMode(driver, "Lesson");
+  });
+
+  test("layout modes: the student's choice holds until the instructor's next layout action", async (t) => {
+    await captureBothThemes(t, driver, "lesson");
+    const frameWidth = () => driver.executeScript<number>(`return document.querySelector('iframe[title="Live stream"]').getBoundingClientRect().width;`);
+    assert.equal(await frameWidth(), 260);
+
+    await button(driver, "Terminal").click();
+    await waitForMode(driver, "Terminal");
+    await captureBothThemes(t, driver, "terminal");
+
+    await button(driver, "Stream").click();
+    await waitForMode(driver, "Stream");
+    assert.equal(await frameWidth(), 1440);
+
+    await broadcast(0, 1, 2, { action: "layout", mode: "focus_terminal" });
+    await waitForMode(driver, "Terminal");
+    await button(driver, "Lesson").click();
+    await waitForMode(driver, "Lesson");
+    assert.equal(await pressedMode(driver), "Lesson");
+  });
+
+  test("font size buttons step by 2 and stop at 10 and 24", async () => {
+    const label = () => driver.executeScript<string>(`return document.querySelector('button[aria-label="Increase font size"]').previousElementSibling.textContent;`);
+    const disabled = (name: string) => button(driver, name).getAttribute("disabled").then((value) => value !== null);
+    assert.equal(await label(), "14px");
+    const seen: string[] = [];
+    while (!(await disabled("Increase font size"))) {
+      await button(driver, "Increase font size").click();
+      seen.push(await label());
+    }
+    assert.deepEqual(seen, ["16px", "18px", "20px", "22px", "24px"]);
+    assert.equal(await disabled("Decrease font size"), false);
+    seen.length = 0;
+    while (!(await disabled("Decrease font size"))) {
+      await button(driver, "Decrease font size").click();
+      seen.push(await label());
+    }
+    assert.deepEqual(seen, ["22px", "20px", "18px", "16px", "14px", "12px", "10px"]);
+    await button(driver, "Increase font size").click();
+    await button(driver, "Increase font size").click();
+    assert.equal(await label(), "14px");
+  });
+
+  test("an instructor's notice shows as a toast and leaves with it", async () => {
+    await broadcast(0, 1, 3, { action: "terminal", command: "python3 --version" });
+    await waitInPage(driver, `document.querySelector('[role="status"]').innerText.includes("Run: python3 --version")`);
+    // The notice of a command stays 8 seconds.
+    await waitInPage(driver, `document.querySelector('[role="status"]').innerText.trim() === ""`, 20_000);
+  });
+
+  test("a step video going away reloads the stream frame", async () => {
+    await broadcast(0, 1, 4, { action: "step_video", url: STREAM, placement: "overlay", title: "Watch this first" });
+    await waitForText(driver, "Watch this first");
+    await waitForStream(driver, 0);
+    // The instructor moves on: the video goes and the stream loads afresh.
+    await instructorAt(0, 2);
+    await waitInPage(driver, `!document.body.innerText.includes("Watch this first")`);
+    await waitForStream(driver, 1);
+  });
+
+  test("the class stopping brings the waiting screen back", async () => {
+    await writeSession(COURSE, { live: false });
+    await waitForText(driver, "Waiting for the instructor to start the session…");
+    assert.equal(await driver.executeScript(`return ${STREAM_SRC};`), null);
   });
 });

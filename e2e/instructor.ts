@@ -1,5 +1,5 @@
-// The instructor's side of a live class, as journeys need it: session nodes written straight
-// into the local Realtime Database with the local cloud's admin access.
+// The instructor's side of a live class, as journeys need it: session and broadcast nodes written
+// straight into the local Realtime Database with the local cloud's admin access.
 
 import { LOCAL_CLOUD_URLS } from "../devcloud/config.ts";
 import { DATABASE_NAMESPACE } from "../devcloud/config.ts";
@@ -8,14 +8,29 @@ import { liveNodes } from "../devcloud/seed/live.ts";
 // firebase-admin's credential for emulated services: full access, no rules.
 const ADMIN = { authorization: "Bearer owner" };
 
+/** Replaces the node at `path` (null removes it). */
+async function writeNode(path: string, value: unknown): Promise<void> {
+  const url = `${LOCAL_CLOUD_URLS.database}/${path}.json?ns=${DATABASE_NAMESPACE}`;
+  const response = await fetch(url, value === null ? { method: "DELETE", headers: ADMIN } : { method: "PUT", headers: ADMIN, body: JSON.stringify(value) });
+  if (!response.ok) throw new Error(`Writing ${path} answered HTTP ${response.status}: ${await response.text()}`);
+}
+
 /** Replaces `sessions/{courseId}` (null removes it). */
 export async function writeSession(courseId: string, value: unknown): Promise<void> {
-  const url = `${LOCAL_CLOUD_URLS.database}/sessions/${encodeURIComponent(courseId)}.json?ns=${DATABASE_NAMESPACE}`;
-  const response = await fetch(url, value === null ? { method: "DELETE", headers: ADMIN } : { method: "PUT", headers: ADMIN, body: JSON.stringify(value) });
-  if (!response.ok) throw new Error(`Writing the session of ${courseId} answered HTTP ${response.status}: ${await response.text()}`);
+  await writeNode(`sessions/${encodeURIComponent(courseId)}`, value);
+}
+
+/** Replaces `broadcasts/{courseId}/{lessonId}/current`, the instructor's latest action (null removes it). */
+export async function writeBroadcast(courseId: string, lessonId: string, action: unknown): Promise<void> {
+  await writeNode(`broadcasts/${encodeURIComponent(courseId)}/${encodeURIComponent(lessonId)}/current`, action);
 }
 
 /** Puts the session node of `courseId` back as the demo data set has it (relative to now). */
 export async function restoreSeededSession(courseId: string): Promise<void> {
   await writeSession(courseId, liveNodes(Date.now()).sessions[courseId] ?? null);
+}
+
+/** Puts every broadcast of `courseId` back as the demo data set has it. */
+export async function restoreSeededBroadcasts(courseId: string): Promise<void> {
+  await writeNode(`broadcasts/${encodeURIComponent(courseId)}`, liveNodes(Date.now()).broadcasts[courseId] ?? null);
 }
