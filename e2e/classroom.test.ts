@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test, type TestContext } from "node:test";
 import { By, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
