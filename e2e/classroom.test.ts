@@ -44,6 +44,36 @@ async function waitForStream(driver: WebDriver, reload: number): Promise<void> {
 
 const button = (driver: WebDriver, label: string) => driver.findElement(By.css(`button[aria-label="${label}"]`));
 
+const stepButton = (driver: WebDriver, n: string) => driver.findElement(By.xpath(`//button[.//span[@data-step-number and text()="${n}"]]`));
+const lessonRow = (driver: WebDriver, title: string) => driver.findElement(By.xpath(`//li/button[.//span[text()="${title}"]]`));
+const textButton = (driver: WebDriver, text: string) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
+
+/** What the step guide shows: the counter, the lock pill, the status line and whether Next is offered. */
+async function stepGuide(driver: WebDriver): Promise<{ counter: string; pill: string; status: string; next: boolean; locked: string[] }> {
+  return driver.executeScript(
+    `const text = document.body.innerText;
+     const find = (options) => options.find((o) => text.includes(o)) ?? "";
+     return {
+       counter: (text.match(/Step \\d+ \\/ \\d+/) ?? [""])[0],
+       pill: find(["REVIEW MODE", "Review mode", "LIVE STEP LOCK", "Live step lock"]).toLowerCase(),
+       status: (text.match(/Instructor is on step \\d+|You are on the live step/) ?? [""])[0],
+       next: [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Next"),
+       locked: [...document.querySelectorAll("button[disabled] [data-step-number]")].map((s) => s.textContent),
+     };`,
+  );
+}
+
+async function waitForGuide(driver: WebDriver, expected: Partial<Awaited<ReturnType<typeof stepGuide>>>): Promise<void> {
+  const deadline = Date.now() + 20_000;
+  let last: Awaited<ReturnType<typeof stepGuide>> | undefined;
+  while (Date.now() < deadline) {
+    last = await stepGuide(driver);
+    if (Object.entries(expected).every(([key, value]) => JSON.stringify(last![key as keyof typeof last]) === JSON.stringify(value))) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.deepEqual(last, { ...last, ...expected }, "the step guide never showed what was expected");
+}
+
 async function pressedMode(driver: WebDriver): Promise<string | null> {
   return driver.executeScript<string | null>(
     `return document.querySelector('[aria-label="Layout"] button[aria-pressed="true"]')?.getAttribute("aria-label") ?? null;`,
@@ -124,6 +154,48 @@ describe("live classroom in the real program", () => {
     await waitForMode(driver, "Lesson");
   });
 
+  test("the student follows the instructor's steps within the step lock, and can review and return", async () => {
+    // From the first journey: the instructor is on step 2 of lesson 1.
+    await waitForGuide(driver, { counter: "Step 2 / 3", pill: "live step lock", status: "You are on the live step", next: false, locked: ["03"] });
+
+    // Reviewing step 1 while the instructor moves from step 2 to 3: the student stays.
+    await stepButton(driver, "01").click();
+    await waitForGuide(driver, { counter: "Step 1 / 3", pill: "review mode", status: "Instructor is on step 2", next: true });
+    await instructorAt(0, 2);
+    await waitForGuide(driver, { status: "Instructor is on step 3", locked: [] });
+    assert.equal((await stepGuide(driver)).counter, "Step 1 / 3");
+
+    await textButton(driver, "Return to live").click();
+    await waitForGuide(driver, { counter: "Step 3 / 3", pill: "live step lock", status: "You are on the live step", next: false });
+    // On the live step the instructor's actions within the step change nothing.
+    await instructorAt(0, 2, 4);
+    await broadcast(0, 2, 5, { action: "slide", slide: 3, step_id: "types" });
+    await new Promise((r) => setTimeout(r, 500));
+    await waitForGuide(driver, { counter: "Step 3 / 3", pill: "live step lock", status: "You are on the live step" });
+
+    // On the live step: the student follows the instructor back to step 2, and on.
+    await instructorAt(0, 1);
+    await waitForGuide(driver, { counter: "Step 2 / 3", locked: ["03"] });
+    await instructorAt(0, 2);
+    await waitForGuide(driver, { counter: "Step 3 / 3", locked: [] });
+
+    // A new lesson moves a reviewing student too.
+    await stepButton(driver, "01").click();
+    await waitForGuide(driver, { counter: "Step 1 / 3", pill: "review mode" });
+    await instructorAt(1, 1);
+    await waitForText(driver, "Loops");
+    await waitForGuide(driver, { counter: "Step 2 / 2", pill: "live step lock", status: "You are on the live step" });
+
+    // An earlier lesson: every step open, no lock, and the way back to live.
+    await lessonRow(driver, "Variables and types").click();
+    await waitForGuide(driver, { counter: "Step 1 / 3", pill: "", status: "", next: true, locked: [] });
+    await textButton(driver, "Return to live").click();
+    await waitForGuide(driver, { counter: "Step 2 / 2", pill: "live step lock" });
+    // Back to where the later journeys start.
+    await instructorAt(0, 1);
+    await waitForGuide(driver, { counter: "Step 2 / 3", pill: "live step lock" });
+  });
+
   test("layout modes: the student's choice holds until the instructor's next layout action", async (t) => {
     await captureBothThemes(t, driver, "lesson");
     const frameWidth = () => driver.executeScript<number>(`return document.querySelector('iframe[title="Live stream"]').getBoundingClientRect().width;`);
@@ -142,6 +214,18 @@ describe("live classroom in the real program", () => {
     await button(driver, "Lesson").click();
     await waitForMode(driver, "Lesson");
     assert.equal(await pressedMode(driver), "Lesson");
+  });
+
+  test("a pushed snippet shows in the terminal column; one dismissed returns with the next summary", async () => {
+    const inTerminalColumn = `document.querySelector("[data-session-id]")?.innerText.includes("Code from instructor") === true`;
+    await broadcast(0, 1, 6, { action: "code_snippet", language: "python", code: 'name = "Ada"\nprint(name)\n' });
+    await waitInPage(driver, inTerminalColumn);
+    await waitForText(driver, 'print(name)');
+    await button(driver, "Dismiss").click();
+    await waitInPage(driver, `!(${inTerminalColumn})`);
+    // The instructor moves within the step: a new summary delivers the current action again.
+    await instructorAt(0, 1, 7);
+    await waitInPage(driver, inTerminalColumn);
   });
 
   test("font size buttons step by 2 and stop at 10 and 24", async () => {
@@ -167,19 +251,44 @@ describe("live classroom in the real program", () => {
   });
 
   test("an instructor's notice shows as a toast and leaves with it", async () => {
+    // Every notice's timer clears whatever notice is current, so an earlier notice's timer may end
+    // this one early: record each text the toast shows rather than polling for it.
+    await driver.executeScript(
+      `const toast = document.querySelector('[role="status"]');
+       window.__toastTexts = [];
+       new MutationObserver(() => window.__toastTexts.push(toast.innerText.trim())).observe(toast, { childList: true, subtree: true, characterData: true });`,
+    );
     await broadcast(0, 1, 3, { action: "terminal", command: "python3 --version" });
-    await waitInPage(driver, `document.querySelector('[role="status"]').innerText.includes("Run: python3 --version")`);
-    // The notice of a command stays 8 seconds.
+    await waitInPage(driver, `window.__toastTexts.includes("Run: python3 --version")`);
     await waitInPage(driver, `document.querySelector('[role="status"]').innerText.trim() === ""`, 20_000);
   });
 
-  test("a step video going away reloads the stream frame", async () => {
-    await broadcast(0, 1, 4, { action: "step_video", url: STREAM, placement: "overlay", title: "Watch this first" });
+  test("a pushed step video shows in its placement, goes when the step changes, and the stream reloads", async (t) => {
+    const layer = () =>
+      driver.executeScript<{ placement: string; rect: { top: number; right: number; bottom: number; width: number } } | null>(
+        `const el = document.querySelector("[data-placement]");
+         if (!el) return null;
+         const r = el.getBoundingClientRect();
+         return { placement: el.dataset.placement, rect: { top: r.top, right: r.right, bottom: r.bottom, width: r.width } };`,
+      );
+    await broadcast(0, 1, 8, { action: "step_video", url: `https://www.youtube.com/watch?v=${STREAM}` });
+    await waitInPage(driver, `document.querySelector('iframe[title="Step video"]')?.getAttribute("src") === "https://www.youtube.com/embed/${STREAM}?autoplay=1&controls=1&rel=0&modestbranding=1"`);
+    // Without a placement: full, covering everything below the header.
+    assert.deepEqual(await layer(), { placement: "full", rect: { top: 52, right: 1440, bottom: 900, width: 1440 } });
+    t.diagnostic(`step video, full: ${await screenshot(driver, "classroom-step-video-full-dark")}`);
+
+    await broadcast(0, 1, 9, { action: "step_video", url: STREAM, placement: "overlay", title: "Watch this first" });
     await waitForText(driver, "Watch this first");
+    // The small player sits 80 px above the bottom, clear of the 380 px of columns at the right.
+    const corner = await layer();
+    assert.deepEqual(corner, { placement: "corner", rect: { ...corner!.rect, right: 1040, bottom: 820, width: 360 } });
+    assert.ok(Math.abs(corner!.rect.bottom - corner!.rect.top - 202.5) <= 2, `16:9 of 360 px, not ${JSON.stringify(corner)}`);
+    t.diagnostic(`step video, corner: ${await screenshot(driver, "classroom-step-video-corner-dark")}`);
     await waitForStream(driver, 0);
+
     // The instructor moves on: the video goes and the stream loads afresh.
     await instructorAt(0, 2);
-    await waitInPage(driver, `!document.body.innerText.includes("Watch this first")`);
+    await waitInPage(driver, `!document.querySelector("[data-placement]")`);
     await waitForStream(driver, 1);
   });
 

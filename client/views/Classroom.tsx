@@ -4,14 +4,19 @@
 import { Show, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
+import { LessonPlan } from "../components/LessonPlan";
+import { StepGuide } from "../components/StepGuide";
+import { youtubeEmbedUrl } from "../components/youtube-video-id";
 import { getCourse, getLessons } from "../data/catalogue";
 import { classroomState } from "../data/classroom-state";
 import { watchBroadcast, watchLiveSession } from "../data/live-session";
 import { createClassroomModel, type ClassroomModel } from "./classroom/classroom-model";
 import { ClassroomHeader } from "./classroom/ClassroomHeader";
-import { isStreamMode, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
+import { isStreamMode, rightOffset, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
 import { NoticeToast } from "./classroom/NoticeToast";
-import { streamEmbedUrl } from "./classroom/stream";
+import { StepVideoLayer } from "./classroom/StepVideoLayer";
+import { streamPlayerQuery } from "./classroom/stream";
 import { StreamLayer } from "./classroom/StreamLayer";
 import { WaitingScreen } from "./classroom/WaitingScreen";
 
@@ -43,7 +48,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
   const workspace = () => workspaceOf(mode());
   const streamSrc = () => {
     const id = m.streamId();
-    return id === null ? null : streamEmbedUrl(id, m.streamReloadCount());
+    return id === null ? null : youtubeEmbedUrl(id, streamPlayerQuery(m.streamReloadCount()));
   };
   return (
     <div class="shell">
@@ -76,7 +81,18 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
               >
                 {/* Open: the stream thumbnail behind the workspace shows through. */}
                 <div class="flex-shrink-0" style={{ height: `${STREAM_THUMB_HEIGHT}px` }} />
-                <div class="flex-1 min-h-0" style={{ background: "var(--color-surface)" }} />
+                <div class="flex-1 min-h-0" style={{ background: "var(--color-surface)" }}>
+                  <Show when={workspace() === "lesson"}>
+                    <LessonPlan
+                      lessons={m.lessons()}
+                      viewingLessonIndex={m.nav().lesson}
+                      instructorLessonIndex={m.view().liveLesson}
+                      maxSeenLessonIndex={m.nav().furthestLesson}
+                      onSelect={m.selectLesson}
+                      zoom={m.zoom()}
+                    />
+                  </Show>
+                </div>
               </div>
             </Show>
             <Show when={workspace() === "lesson"}>
@@ -87,14 +103,39 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
                   background: "var(--color-surface)",
                   "border-right": "1px solid var(--color-border)",
                 }}
-              />
+              >
+                <StepGuide
+                  steps={m.view().viewedLesson?.steps ?? []}
+                  lessonId={m.view().viewedLesson?.id}
+                  viewingStepIndex={m.nav().step}
+                  allowedStepIndex={m.view().allowedStepIndex}
+                  viewedStep={m.view().viewedStep}
+                  canGoBack={m.view().canGoBack}
+                  canGoNext={m.view().canGoNext}
+                  onGoToStep={m.goToStep}
+                  onGoBack={m.goBack}
+                  onGoNext={m.goNext}
+                  isLiveMode={m.view().isLiveMode}
+                  isBehindLiveStep={m.view().isBehindLiveStep}
+                  showReturnToLive={m.view().behindLive}
+                  onReturnToLive={m.returnToLive}
+                  statusText={m.view().statusText}
+                  zoom={m.zoom()}
+                />
+              </div>
             </Show>
             <div
               class="flex flex-col flex-1 min-w-0 min-h-0"
               data-session-id={m.ptyId() ?? ""}
               style={{ position: "relative", background: "#0a0a0f" }}
-            />
+            >
+              <CodeSnippetPanel />
+            </div>
           </div>
+        </Show>
+        {/* Keyed: each pushed video is a new player, never the previous one moved. */}
+        <Show when={classroomState.stepVideo()} keyed>
+          {(video) => <StepVideoLayer video={video} rightOffset={rightOffset(mode())} />}
         </Show>
         <NoticeToast notice={m.toast()} />
       </div>

@@ -38,7 +38,7 @@ export function workspaceOf(mode: string): Workspace {
   }
 }
 
-/** Distance of the chat and the small step video from the right edge: clear of the 380 px of columns. */
+/** Distance of the chat and the small step video from the right edge. */
 export function rightOffset(mode: string): number {
   return isStreamMode(mode) ? 20 : 400;
 }

@@ -67,7 +67,3 @@ export function moveVolume(sound: SoundState, value: string | number): { sound: 
   return { sound: { muted, volume }, commands };
 }
 
-/** The stream frame's address on YouTube's embedded player. */
-export function streamEmbedUrl(id: string, reloadCount: number): string {
-  return `https://www.youtube.com/embed/${encodeURIComponent(id)}?${streamPlayerQuery(reloadCount)}`;
-}
