@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { APP_ORIGIN, installLinkCatcher, startApp, waitInPage, type App } from "./harness.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
 
