@@ -1,6 +1,6 @@
 // Stand-in for a course view until it is built: the header with the way back, behind the course
-// access rule, and the course's lessons read through the lesson plan and the step guide (every
-// lesson and step open, nothing recorded).
+// access rule, the course's lessons read through the lesson plan and the step guide (every
+// lesson and step open, nothing recorded), and the assistant chat about the viewed lesson.
 import { createMemo, createResource, createSignal, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "../app/CourseAccessGuard";
@@ -8,9 +8,15 @@ import { LessonPlan } from "../components/LessonPlan";
 import { clampStepIndex } from "../components/lesson-rules";
 import { StepGuide } from "../components/StepGuide";
 import { ThemeButton } from "../components/ThemeButton";
-import { getLessons } from "../data/catalogue";
+import { AssistantChat } from "../components/chat/AssistantChat";
+import { getCourse, getLessons } from "../data/catalogue";
 
-export function CoursePlaceholder(): JSX.Element {
+export interface CoursePlaceholderProps {
+  /** The self-paced player's stand-in: its chat offers no escalation. */
+  selfPaced?: boolean;
+}
+
+export function CoursePlaceholder(props: CoursePlaceholderProps): JSX.Element {
   const params = useParams<{ courseId: string }>();
   const navigate = useNavigate();
   return (
@@ -31,13 +37,14 @@ export function CoursePlaceholder(): JSX.Element {
           <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>{params.courseId}</span>
           <ThemeButton size={28} fill="var(--color-elevated)" />
         </header>
-        <LessonPreview courseId={params.courseId} />
+        <LessonPreview courseId={params.courseId} selfPaced={props.selfPaced === true} />
       </div>
     </CourseAccessGuard>
   );
 }
 
-function LessonPreview(props: { courseId: string }): JSX.Element {
+function LessonPreview(props: { courseId: string; selfPaced: boolean }): JSX.Element {
+  const [course] = createResource(() => props.courseId, getCourse);
   const [lessons] = createResource(() => props.courseId, getLessons);
   const [lessonIndex, setLessonIndex] = createSignal(0);
   const [stepIndex, setStepIndex] = createSignal(0);
@@ -65,6 +72,12 @@ function LessonPreview(props: { courseId: string }): JSX.Element {
           canGoNext={viewedIndex() < steps().length - 1}
         />
       </div>
+      <AssistantChat
+        courseId={props.courseId}
+        courseTitle={course()?.title ?? ""}
+        activeLesson={lessons()?.[lessonIndex()] ?? null}
+        hideEscalate={props.selfPaced}
+      />
     </main>
   );
 }

@@ -3,5 +3,5 @@ import type { JSX } from "solid-js";
 import { CoursePlaceholder } from "./CoursePlaceholder";
 
 export default function SelfPaced(): JSX.Element {
-  return <CoursePlaceholder />;
+  return <CoursePlaceholder selfPaced />;
 }

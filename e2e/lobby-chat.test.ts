@@ -1,21 +1,25 @@
-// The lobby in the real program against the local cloud: each seeded student sees the courses
-// their enrollment opens, live badges follow the session nodes as the instructor's side writes
-// them, and the cards lead into the course views. Screenshots in both themes go to
-// $QLM_E2E_SHOTS (default: a temporary folder, printed as a diagnostic).
+// The lobby and the assistant chat in the real program against the local cloud: each seeded
+// student sees the courses their enrollment opens, live badges follow the session nodes as the
+// instructor's side writes them, and the cards lead into the course views, where the chat answers
+// from a local stand-in of the Messages API and escalates a question to the instructor. One
+// program run for the whole journey. Screenshots in both themes go to $QLM_E2E_SHOTS (default: a
+// temporary folder, printed as a diagnostic).
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { HYBRID_COURSE_ID, LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
+import { HYBRID_COURSE_ID, LIVE_COURSE_ID, SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
-import { restoreSeededSession, writeSession } from "./instructor.ts";
-import { screenshot, signInStudent, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
+import { readNode, removeNode, restoreSeededSession, writeSession } from "./instructor.ts";
+import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
+import { pageText, screenshot, signInStudent, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
 
 const EMPTY_MESSAGE = "No courses are available for this account yet.";
 const PYTHON = "Python Foundations (Live)";
 const WEB = "Build Your First Web Page";
 const GIT = "Git Essentials";
+const API_KEY = "sk-e2e-stand-in";
 
 /** The listed cards, title → the texts of their pills ("" when none), in list order. */
 async function cards(driver: WebDriver): Promise<[string, string][]> {
@@ -48,6 +52,12 @@ async function waitForBadge(driver: WebDriver, title: string, badge: string): Pr
   throw new Error(`"${title}" never showed "${badge}"; last cards ${JSON.stringify(last)}`);
 }
 
+/** Opens a course from its lobby card and waits for the view at `path`. */
+async function openCourse(driver: WebDriver, title: string, path: string): Promise<void> {
+  await driver.findElement(By.xpath(`//main//*[@role="button"][.//*[text()="${title}"]]`)).click();
+  await waitInPage(driver, `location.pathname === ${JSON.stringify(path)}`);
+}
+
 async function signOut(driver: WebDriver): Promise<void> {
   await driver.findElement(By.xpath('//button[normalize-space()="Sign out"]')).click();
   await waitForSignInScreen(driver);
@@ -57,6 +67,8 @@ describe("lobby in the real program", () => {
   let cloud: LocalCloud;
   let browser: StudentBrowser;
   let app: App;
+  let messages: MessagesStandIn;
+  const questionKeys: string[] = [];
 
   before(async () => {
     cloud = await startLocalCloud({ log: (line) => console.log(line) });
@@ -64,11 +76,14 @@ describe("lobby in the real program", () => {
     await restoreSeededSession(LIVE_COURSE_ID);
     await restoreSeededSession(HYBRID_COURSE_ID);
     browser = await StudentBrowser.launch();
-    app = await startApp();
+    messages = await startMessagesStandIn();
+    app = await startApp({ env: { QLM_ANTHROPIC_BASE_URL: messages.url, ANTHROPIC_API_KEY: API_KEY, no_proxy: "127.0.0.1" } });
   });
 
   after(async () => {
     await app?.stop().catch(() => undefined);
+    await messages?.stop();
+    for (const path of questionKeys) await removeNode(path).catch(() => undefined);
     await browser?.close();
     await restoreSeededSession(LIVE_COURSE_ID).catch(() => undefined);
     await restoreSeededSession(HYBRID_COURSE_ID).catch(() => undefined);
@@ -143,6 +158,121 @@ describe("lobby in the real program", () => {
       [PYTHON, "LIVE — Join"],
       [WEB, "Start Learning"],
     ]);
+  });
+
+  test("the self-paced view's chat answers from the Messages API, told the lesson and the terminal's working directory", async (t) => {
+    const { driver } = app;
+    await openCourse(driver, WEB, `/courses/${SELF_PACED_COURSE_ID}/learn`);
+    await driver.findElement(By.css('button[title="TA Assistant"]')).click();
+    await waitForText(driver, "Hi! I'm your TA.");
+    assert.ok((await pageText(driver)).includes("Ask me anything about the current lesson."));
+    t.diagnostic(`chat, empty, dark: ${await screenshot(driver, "chat-empty-dark")}`);
+
+    // Typed key by key with a correction in the middle: every key lands where the caret is.
+    const box = driver.findElement(By.css('textarea[placeholder="Ask a question…"]'));
+    await box.sendKeys("Wht is a heading?");
+    for (let i = 0; i < "at is a heading?".length - 1; i++) await box.sendKeys(Key.ARROW_LEFT);
+    await box.sendKeys("a");
+    assert.equal(await box.getAttribute("value"), "What is a heading?");
+    messages.answerNext("A heading titles a section.\n\nUse **h1** to h6.");
+    await box.sendKeys(Key.ENTER);
+    await waitForText(driver, "A heading titles a section.");
+    assert.equal(await box.getAttribute("value"), "");
+
+    assert.equal(messages.requests.length, 1);
+    const [request] = messages.requests;
+    assert.equal(request!.path, "/v1/messages");
+    assert.equal(request!.headers["x-api-key"], API_KEY);
+    const context = [
+      "Course: Build Your First Web Page",
+      "Lesson: Your first HTML page",
+      "Description: Create a page, open it in a browser and give it structure.",
+    ].join("\n");
+    assert.ok(request!.body.system?.endsWith(`\n\n${context}`), `system text: ${request!.body.system}`);
+    assert.deepEqual(request!.body.messages, [
+      { role: "user", content: "What is a heading?" },
+      { role: "user", content: "What is a heading?" },
+    ]);
+
+    // Plain text in normal flow: no Markdown, and the paragraphs run on as one.
+    const answer = await driver.executeScript<[string, string]>(
+      `const bubble = [...document.querySelectorAll('[data-role="assistant"]')].pop();
+       return [bubble.innerText, getComputedStyle(bubble).whiteSpace];`,
+    );
+    assert.deepEqual(answer, ["A heading titles a section. Use **h1** to h6.", "normal"]);
+    assert.equal(await driver.findElements(By.xpath('//button[normalize-space()="Escalate to instructor"]')).then((b) => b.length), 0);
+
+    // The box grows a line at a time with Shift+Enter up to 80 px, then scrolls inside.
+    const boxSize = () => driver.executeScript<[number, string]>(
+      `const box = document.querySelector("textarea"); return [box.getBoundingClientRect().height, getComputedStyle(box).overflowY];`,
+    );
+    const [oneLine] = await boxSize();
+    // A modifier stays down until it is sent again.
+    const shiftEnter = [Key.SHIFT, Key.ENTER, Key.SHIFT];
+    await box.sendKeys("one", ...shiftEnter, "two");
+    const [twoLines, twoOverflow] = await boxSize();
+    assert.ok(twoLines > oneLine, `two lines ${twoLines} px, one line ${oneLine} px`);
+    assert.equal(twoOverflow, "hidden");
+    for (let i = 0; i < 6; i++) await box.sendKeys(...shiftEnter, "more");
+    assert.deepEqual(await boxSize(), [80, "auto"]);
+    assert.equal(await box.getAttribute("value"), ["one", "two", ...Array(6).fill("more")].join("\n"));
+    t.diagnostic(`chat, answered, dark: ${await screenshot(driver, "chat-answered-dark")}`);
+    await box.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+    assert.deepEqual(await boxSize(), [oneLine, "hidden"]);
+
+    // An error reply of the service shows the apology, not the error.
+    messages.failNext(529, '{"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}}');
+    await box.sendKeys("  And a paragraph?  ", Key.ENTER);
+    await waitForText(driver, "Sorry, I had trouble answering that. Try again or escalate to the instructor.");
+    assert.ok(!(await pageText(driver)).includes("Overloaded"));
+    assert.deepEqual(messages.requests[1]!.body.messages?.slice(-2), [
+      { role: "user", content: "And a paragraph?" },
+      { role: "user", content: "And a paragraph?" },
+    ]);
+
+    await driver.findElement(By.css('button[title="Switch to light mode"]')).click();
+    t.diagnostic(`chat, light: ${await screenshot(driver, "chat-answered-light")}`);
+    await driver.findElement(By.css('button[title="Switch to dark mode"]')).click();
+
+    // Closing and opening again keeps the conversation.
+    await driver.findElement(By.css('button[title="Close"]')).click();
+    await waitInPage(driver, `!document.body.innerText.includes("A heading titles a section.")`);
+    t.diagnostic(`chat, closed: ${await screenshot(driver, "chat-closed-dark")}`);
+    await driver.findElement(By.css('button[title="TA Assistant"]')).click();
+    await waitForText(driver, "A heading titles a section.");
+  });
+
+  test("the live view's chat escalates the latest question to the instructor", async () => {
+    const { driver } = app;
+    await driver.navigate().back();
+    await waitForList(driver);
+    await openCourse(driver, PYTHON, `/courses/${LIVE_COURSE_ID}/live`);
+    await driver.findElement(By.css('button[title="TA Assistant"]')).click();
+    // A new view, a new conversation.
+    await waitForText(driver, "Hi! I'm your TA.");
+    const box = driver.findElement(By.css('textarea[placeholder="Ask a question…"]'));
+    messages.answerNext("Yes, every class is recorded.");
+    await box.sendKeys("Is the class recorded?", Key.ENTER);
+    await waitForText(driver, "Yes, every class is recorded.");
+    await driver.findElement(By.xpath('//button[normalize-space()="Escalate to instructor"]')).click();
+    await waitForText(driver, "Question sent to instructor. They'll address it during the session.");
+
+    // Filed under the viewed lesson (this stand-in view follows no live session).
+    const filed = (await readNode(`questions/${LIVE_COURSE_ID}/py-variables`)) as Record<string, Record<string, unknown>>;
+    const mine = Object.entries(filed ?? {}).filter(([, q]) => q.text === "Is the class recorded?");
+    assert.equal(mine.length, 1, JSON.stringify(filed));
+    const [key, question] = mine[0]!;
+    questionKeys.push(`questions/${LIVE_COURSE_ID}/py-variables/${key}`);
+    assert.deepEqual({ ...question, uid: typeof question.uid, timestamp: typeof question.timestamp }, {
+      uid: "string",
+      displayName: "student@example.com",
+      text: "Is the class recorded?",
+      timestamp: "number",
+      pinned: false,
+      upvotes: 0,
+    });
+    await driver.navigate().back();
+    await waitForList(driver);
     await signOut(driver);
   });
 

@@ -1,0 +1,195 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
+import { createSignal } from "solid-js";
+import type { User } from "firebase/auth";
+import { authStore } from "../../signin/auth-store";
+import { deferred, type Deferred } from "../../testing/deferred";
+import type { Lesson } from "../../data/records";
+import { AssistantChat, type AssistantChatProps } from "./AssistantChat";
+
+// A faked bridge and question writer: the test answers `ask_ta` when it likes and sees every call.
+const fake = vi.hoisted(() => ({
+  calls: [] as { command: string; args: Record<string, unknown> }[],
+  answer: null as null | { promise: Promise<unknown> },
+  questions: [] as unknown[][],
+}));
+
+vi.mock("../../host/bridge", () => ({
+  invoke: async (command: string, args: Record<string, unknown>) => {
+    fake.calls.push({ command, args });
+    if (command === "get_pty_cwd") return "/home/ann/project";
+    if (command === "ask_ta") return fake.answer!.promise;
+    throw `unexpected command ${command}`;
+  },
+}));
+vi.mock("../../data/questions", () => ({
+  postQuestion: async (...args: unknown[]) => {
+    fake.questions.push(args);
+  },
+}));
+
+const lesson: Lesson = { id: "py-loops", title: "Loops", description: "for and while", steps: [] };
+let answer: Deferred<unknown>;
+
+beforeEach(() => {
+  fake.calls = [];
+  fake.questions = [];
+  answer = deferred();
+  fake.answer = answer;
+  authStore.setCurrentUser({ uid: "u1", email: "ann@example.com" } as User);
+});
+
+afterEach(cleanup);
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+const box = () => screen.getByPlaceholderText("Ask a question…") as HTMLTextAreaElement;
+const sendButton = () => screen.getByRole("button", { name: "Send" }) as HTMLButtonElement;
+const type = (text: string) => {
+  box().value = text;
+  fireEvent.input(box());
+};
+const enter = (shiftKey = false) => fireEvent.keyDown(box(), { key: "Enter", shiftKey });
+
+function openChat(props: Partial<AssistantChatProps> = {}) {
+  const result = render(() => <AssistantChat courseId="python-live" courseTitle="Python" activeLesson={lesson} ptyId={4} {...props} />);
+  fireEvent.click(screen.getByRole("button", { name: "TA Assistant" }));
+  return result;
+}
+
+describe("assistant chat", () => {
+  it("opens from the launcher with the greeting, and keeps its state when closed and reopened", async () => {
+    openChat();
+    expect(screen.getByText("TA Assistant")).toBeTruthy();
+    expect(screen.getByText("Ask about the lesson")).toBeTruthy();
+    expect(screen.getByText("Hi! I'm your TA.")).toBeTruthy();
+    expect(screen.getByText("Ask me anything about the current lesson.")).toBeTruthy();
+    expect(sendButton().disabled).toBe(true);
+
+    type("first question");
+    enter();
+    answer.resolve("An answer.");
+    await screen.findByText("An answer.");
+    type("half-typed");
+
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(screen.queryByText("An answer.")).toBe(null);
+    fireEvent.click(screen.getByRole("button", { name: "TA Assistant" }));
+    expect(screen.getByText("first question")).toBeTruthy();
+    expect(screen.getByText("An answer.")).toBeTruthy();
+    expect(box().value).toBe("half-typed");
+  });
+
+  it("sends the trimmed question on Enter, shows Thinking… until the answer, then the answer as plain flowing text", async () => {
+    openChat();
+    type("  What is a loop?  ");
+    expect(sendButton().disabled).toBe(false);
+    enter();
+    expect(box().value).toBe("");
+    const question = screen.getByText("What is a loop?");
+    expect(question.dataset.role).toBe("user");
+    expect(screen.getByText("Thinking…")).toBeTruthy();
+    expect(sendButton().disabled).toBe(true);
+
+    answer.resolve("First paragraph.\n\nSecond **paragraph**.");
+    const reply = await screen.findByText(/First paragraph\./);
+    expect(reply.dataset.role).toBe("assistant");
+    // Not rendered as Markdown, and line breaks flow as spaces.
+    expect(reply.textContent).toBe("First paragraph.\n\nSecond **paragraph**.");
+    expect(reply.querySelector("strong, p")).toBe(null);
+    expect(reply.style.whiteSpace).toBe("");
+    expect(screen.queryByText("Thinking…")).toBe(null);
+
+    const askTa = fake.calls.find((c) => c.command === "ask_ta")!;
+    expect(askTa.args).toEqual({
+      context: "Course: Python\nLesson: Loops\nDescription: for and while\nStudent's current working directory: /home/ann/project",
+      history: [{ role: "user", content: "What is a loop?" }],
+      question: "What is a loop?",
+    });
+    expect(fake.calls[0]).toEqual({ command: "get_pty_cwd", args: { id: 4 } });
+  });
+
+  it("does nothing on Enter in a blank box, and Shift+Enter does not send", async () => {
+    openChat();
+    type("   ");
+    enter();
+    type("line one");
+    enter(true);
+    await flush();
+    expect(fake.calls).toEqual([]);
+    expect(screen.getByText("Hi! I'm your TA.")).toBeTruthy();
+  });
+
+  it("shows the apology when the assistant fails", async () => {
+    openChat();
+    type("q");
+    enter();
+    answer.reject("ANTHROPIC_API_KEY not set");
+    expect(await screen.findByText("Sorry, I had trouble answering that. Try again or escalate to the instructor.")).toBeTruthy();
+    expect(screen.queryByText(/ANTHROPIC_API_KEY/)).toBe(null);
+  });
+
+  it("escalates the last question under the host's lesson id and shows the notice", async () => {
+    openChat({ lessonId: "live-lesson" });
+    expect(screen.queryByRole("button", { name: "Escalate to instructor" })).toBe(null);
+    type("why?");
+    enter();
+    // Offered as soon as there is a question, and while it is being answered.
+    fireEvent.click(screen.getByRole("button", { name: "Escalate to instructor" }));
+    expect(await screen.findByText("Question sent to instructor. They'll address it during the session.")).toBeTruthy();
+    answer.resolve("Because.");
+    await screen.findByText("Because.");
+    fireEvent.click(screen.getByRole("button", { name: "Escalate to instructor" }));
+    await flush();
+    expect(fake.questions).toEqual([
+      ["python-live", "live-lesson", "u1", "ann@example.com", "why?"],
+      ["python-live", "live-lesson", "u1", "ann@example.com", "why?"],
+    ]);
+    const notice = screen.getAllByText("Question sent to instructor. They'll address it during the session.")[0]!;
+    expect(notice.dataset.role).toBe("escalated");
+  });
+
+  it("never offers escalation when told to hide it", async () => {
+    openChat({ hideEscalate: true });
+    type("q");
+    enter();
+    answer.resolve("a");
+    await screen.findByText("a");
+    expect(screen.queryByRole("button", { name: "Escalate to instructor" })).toBe(null);
+  });
+
+  it("sits 20 px from the right by default and follows rightOffset with a transition", () => {
+    const [offset, setOffset] = createSignal<number | undefined>(undefined);
+    render(() => <AssistantChat courseId="c" rightOffset={offset()} />);
+    const frame = screen.getByRole("button", { name: "TA Assistant" }).parentElement!;
+    expect(frame.style.right).toBe("20px");
+    expect(frame.style.bottom).toBe("20px");
+    expect(frame.style.zIndex).toBe("50");
+    expect(frame.style.transition).toBe("right 180ms ease");
+    setOffset(400);
+    expect(frame.style.right).toBe("400px");
+  });
+
+  it("leaves the text box alone while the student types", () => {
+    openChat();
+    const writes = vi.fn();
+    const field = box();
+    const proto = Object.getPrototypeOf(field) as HTMLTextAreaElement;
+    const descriptor = Object.getOwnPropertyDescriptor(proto, "value")!;
+    Object.defineProperty(field, "value", {
+      configurable: true,
+      get: () => descriptor.get!.call(field),
+      set: (v: string) => {
+        writes(v);
+        descriptor.set!.call(field, v);
+      },
+    });
+    for (const text of ["h", "he", "hel", "hel ", "hel  "]) {
+      descriptor.set!.call(field, text);
+      fireEvent.input(field);
+    }
+    expect(writes).not.toHaveBeenCalled();
+    expect(sendButton().disabled).toBe(false);
+    enter();
+    expect(writes).toHaveBeenCalledWith("");
+  });
+});
