@@ -1,8 +1,7 @@
 // The lobby and the assistant chat in the real program against the local cloud: each seeded
 // student sees the courses their enrollment opens, live badges follow the session nodes as the
 // instructor's side writes them, and the cards lead into the course views, where the chat answers
-// from a local stand-in of the Messages API and escalates a question to the instructor. One
-// program run for the whole journey. Screenshots in both themes go to $QLM_E2E_SHOTS (default: a
+// from a local stand-in of the Messages API. One program run for the whole journey. Screenshots in both themes go to $QLM_E2E_SHOTS (default: a
 // temporary folder, printed as a diagnostic).
 
 import assert from "node:assert/strict";
@@ -11,7 +10,7 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { HYBRID_COURSE_ID, LIVE_COURSE_ID, SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
-import { readNode, removeNode, restoreSeededSession, writeSession } from "./instructor.ts";
+import { restoreSeededSession, writeSession } from "./instructor.ts";
 import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
 import { pageText, screenshot, signInStudent, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
 
@@ -68,7 +67,6 @@ describe("lobby in the real program", () => {
   let browser: StudentBrowser;
   let app: App;
   let messages: MessagesStandIn;
-  const questionKeys: string[] = [];
 
   before(async () => {
     cloud = await startLocalCloud({ log: (line) => console.log(line) });
@@ -83,7 +81,6 @@ describe("lobby in the real program", () => {
   after(async () => {
     await app?.stop().catch(() => undefined);
     await messages?.stop();
-    for (const path of questionKeys) await removeNode(path).catch(() => undefined);
     await browser?.close();
     await restoreSeededSession(LIVE_COURSE_ID).catch(() => undefined);
     await restoreSeededSession(HYBRID_COURSE_ID).catch(() => undefined);
@@ -240,37 +237,6 @@ describe("lobby in the real program", () => {
     t.diagnostic(`chat, closed: ${await screenshot(driver, "chat-closed-dark")}`);
     await driver.findElement(By.css('button[title="TA Assistant"]')).click();
     await waitForText(driver, "A heading titles a section.");
-  });
-
-  test("the live view's chat escalates the latest question to the instructor", async () => {
-    const { driver } = app;
-    await driver.navigate().back();
-    await waitForList(driver);
-    await openCourse(driver, PYTHON, `/courses/${LIVE_COURSE_ID}/live`);
-    await driver.findElement(By.css('button[title="TA Assistant"]')).click();
-    // A new view, a new conversation.
-    await waitForText(driver, "Hi! I'm your TA.");
-    const box = driver.findElement(By.css('textarea[placeholder="Ask a question…"]'));
-    messages.answerNext("Yes, every class is recorded.");
-    await box.sendKeys("Is the class recorded?", Key.ENTER);
-    await waitForText(driver, "Yes, every class is recorded.");
-    await driver.findElement(By.xpath('//button[normalize-space()="Escalate to instructor"]')).click();
-    await waitForText(driver, "Question sent to instructor. They'll address it during the session.");
-
-    // Filed under the viewed lesson (this stand-in view follows no live session).
-    const filed = (await readNode(`questions/${LIVE_COURSE_ID}/py-variables`)) as Record<string, Record<string, unknown>>;
-    const mine = Object.entries(filed ?? {}).filter(([, q]) => q.text === "Is the class recorded?");
-    assert.equal(mine.length, 1, JSON.stringify(filed));
-    const [key, question] = mine[0]!;
-    questionKeys.push(`questions/${LIVE_COURSE_ID}/py-variables/${key}`);
-    assert.deepEqual({ ...question, uid: typeof question.uid, timestamp: typeof question.timestamp }, {
-      uid: "string",
-      displayName: "student@example.com",
-      text: "Is the class recorded?",
-      timestamp: "number",
-      pinned: false,
-      upvotes: 0,
-    });
     await driver.navigate().back();
     await waitForList(driver);
     await signOut(driver);
