@@ -5,7 +5,7 @@ start_local_cloud() {
   local log=$1
   setsid node --import tsx devcloud/local-cloud.ts >"$log" 2>&1 &
   LOCAL_CLOUD_PID=$!
-  if ! node --import tsx scripts/wait-for-cloud.ts; then
+  if ! node --import tsx scripts/wait-for-cloud.ts "$LOCAL_CLOUD_PID"; then
     cat "$log"
     return 1
   fi
