@@ -84,21 +84,17 @@ async function waitForMode(driver: WebDriver, label: string): Promise<void> {
   await waitInPage(driver, `document.querySelector('[aria-label="Layout"] button[aria-pressed="true"]')?.getAttribute("aria-label") === ${JSON.stringify(label)}`);
 }
 
-/** With the screen's theme button; the waiting screen has none, so there the stored theme is set and the page loaded again. */
 async function setTheme(driver: WebDriver, theme: "dark" | "light"): Promise<void> {
   const current = await driver.executeScript<string>(`return document.documentElement.dataset.theme ?? "dark";`);
-  if (current !== theme) {
-    const toggles = await driver.findElements(By.css('button[aria-label^="Switch to"]'));
-    if (toggles.length > 0) await toggles[0].click();
-    else await driver.executeScript(`localStorage.setItem("qlm_theme", arguments[0]); location.reload();`, theme);
-  }
+  if (current !== theme) await driver.findElement(By.css('button[aria-label^="Switch to"]')).click();
   await waitInPage(driver, `document.documentElement.dataset.theme === ${JSON.stringify(theme)}`);
 }
 
 /** Window captures of the current screen in both themes, ending in the dark one. */
-async function captureBothThemes(t: TestContext, driver: WebDriver, name: string): Promise<void> {
+async function captureBothThemes(t: TestContext, driver: WebDriver, name: string, arrange?: () => Promise<void>): Promise<void> {
   for (const theme of ["light", "dark"] as const) {
     await setTheme(driver, theme);
+    await arrange?.();
     t.diagnostic(`${name} (${theme}): ${await screenshot(driver, `classroom-${name}-${theme}`)}`);
   }
 }
@@ -131,8 +127,8 @@ describe("live classroom in the real program", () => {
     await driver.executeScript("location.assign(arguments[0]);", `/courses/${COURSE}/live`);
     await waitForText(driver, "Waiting for the instructor to start the session…");
     await waitForText(driver, "Python Foundations (Live)");
-    await captureBothThemes(t, driver, "waiting");
-    await waitForText(driver, "Waiting for the instructor to start the session…");
+    // The waiting screen has no theme button: its light capture is taken when the class stops.
+    t.diagnostic(`waiting (dark): ${await screenshot(driver, "classroom-waiting-dark")}`);
 
     // Live, but the stream has not started: Stream mode shows the black placeholder.
     await instructorAt(0, 1, 0, null);
@@ -149,7 +145,11 @@ describe("live classroom in the real program", () => {
     await instructorAt(0, 1, 1, null);
     await waitInPage(driver, `!document.body.innerText.includes("Waiting for instructor to go live…")`);
     assert.equal(await driver.executeScript(`return ${STREAM_SRC};`), streamUrl(0));
-    await captureBothThemes(t, driver, "stream");
+    // The bar shows while the pointer is over it or one of its controls has the focus.
+    await captureBothThemes(t, driver, "stream", async () => {
+      await driver.executeScript(`document.querySelector('input[aria-label="Volume"]').focus();`);
+      await waitInPage(driver, `getComputedStyle(document.querySelector('input[aria-label="Volume"]').parentElement).opacity === "1"`);
+    });
     await button(driver, "Lesson").click();
     await waitForMode(driver, "Lesson");
   });
@@ -292,9 +292,11 @@ describe("live classroom in the real program", () => {
     await waitForStream(driver, 1);
   });
 
-  test("the class stopping brings the waiting screen back", async () => {
+  test("the class stopping brings the waiting screen back", async (t) => {
+    await setTheme(driver, "light");
     await writeSession(COURSE, { live: false });
     await waitForText(driver, "Waiting for the instructor to start the session…");
     assert.equal(await driver.executeScript(`return ${STREAM_SRC};`), null);
+    t.diagnostic(`waiting (light): ${await screenshot(driver, "classroom-waiting-light")}`);
   });
 });
