@@ -205,9 +205,13 @@ describe("live classroom in the real program", () => {
     await waitForMode(driver, "Terminal");
     await captureBothThemes(t, driver, "terminal");
 
+    const chatRight = `document.querySelector('button[aria-label="TA Assistant"]').getBoundingClientRect().right`;
+    await waitInPage(driver, `${chatRight} === 1440 - 400`);
+
     await button(driver, "Stream").click();
     await waitForMode(driver, "Stream");
     assert.equal(await frameWidth(), 1440);
+    await waitInPage(driver, `${chatRight} === 1440 - 20`);
 
     await broadcast(0, 1, 2, { action: "layout", mode: "focus_terminal" });
     await waitForMode(driver, "Terminal");

@@ -4,6 +4,7 @@
 import { Show, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { AssistantChat } from "../components/chat/AssistantChat";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { LessonPlan } from "../components/LessonPlan";
 import { StepGuide } from "../components/StepGuide";
@@ -36,9 +37,22 @@ export default function Classroom(): JSX.Element {
 function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.Element {
   const model = createClassroomModel(props.courseId, { getCourse, getLessons, watchLiveSession, watchBroadcast, state: classroomState });
   return (
-    <Show when={model.view().live} fallback={<WaitingScreen courseTitle={model.course()?.title} onBack={props.onBack} />}>
-      <LiveScreen model={model} onBack={props.onBack} />
-    </Show>
+    <>
+      <Show when={model.view().live} fallback={<WaitingScreen courseTitle={model.course()?.title} onBack={props.onBack} />}>
+        <LiveScreen model={model} onBack={props.onBack} />
+      </Show>
+      {/* Outside the live screen, only hidden while the class waits, so the conversation stays. */}
+      <div style={{ display: model.view().live ? "contents" : "none" }}>
+        <AssistantChat
+          courseId={props.courseId}
+          courseTitle={model.course()?.title ?? ""}
+          activeLesson={model.liveLesson()}
+          ptyId={model.ptyId()}
+          lessonId={model.summary()?.activeLessonId ?? "unknown"}
+          rightOffset={rightOffset(classroomState.layoutMode())}
+        />
+      </div>
+    </>
   );
 }
 
