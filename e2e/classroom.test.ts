@@ -186,6 +186,10 @@ describe("live classroom in the real program", () => {
     await waitForText(driver, "Loops");
     await waitForGuide(driver, { counter: "Step 2 / 2", pill: "live step lock", status: "You are on the live step" });
 
+    // Lessons above the furthest one taught so far are dimmed and cannot be chosen.
+    assert.equal(await lessonRow(driver, "Functions").getAttribute("disabled"), "true");
+    assert.equal(await lessonRow(driver, "Variables and types").getAttribute("disabled"), null);
+
     // An earlier lesson: every step open, no lock, and the way back to live.
     await lessonRow(driver, "Variables and types").click();
     await waitForGuide(driver, { counter: "Step 1 / 3", pill: "", status: "", next: true, locked: [] });
