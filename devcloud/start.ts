@@ -21,6 +21,7 @@ import {
   PROJECT_ID,
   debugEnabled,
 } from "./config.ts";
+import { loadCloudRules } from "./cloud-rules.ts";
 import { startEmulators } from "./emulators.ts";
 import { STATUS_PATH, STATUS_SERVICE_NAME, startSiteServer } from "./mailbox/site-server.ts";
 import { assertPortsFree } from "./port-check.ts";
@@ -134,9 +135,10 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
     }
   };
   try {
+    const rules = loadCloudRules();
     const relayPage = await buildRelayPage(localRelaySettings());
 
-    const database = await startDatabase({ host: HOST, port: DATABASE_PORT });
+    const database = await startDatabase({ host: HOST, port: DATABASE_PORT, rules: rules.database });
     stops.push(() => database.close());
     const firestore = await startFirestore({ host: HOST, port: FIRESTORE_PORT, projectId: PROJECT_ID });
     stops.push(() => firestore.close());

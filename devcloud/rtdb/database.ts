@@ -1,10 +1,13 @@
-// One database namespace: its tree, the connections subscribed to changes,
-// and the writes that change the tree and notify them.
+// One database namespace: its tree, its security rules, the connections
+// subscribed to changes, and the writes that change the tree and notify them.
+// Plain get/set/update are the server's own access; the read/write methods that
+// take a Caller apply the rules to a client first.
 
-import { staleData } from "./errors.ts";
+import { permissionDenied, staleData } from "./errors.ts";
 import { type Change, type DataPush, type Listen, planPushes } from "./fanout.ts";
 import { nodeHash } from "./hash.ts";
 import { type Path, pathToString } from "./path.ts";
+import { type Caller, DatabaseRules } from "./rules.ts";
 import { getAt, type Json, type JsonObject, mergeAt, setAt, toStored } from "./tree.ts";
 
 export interface Subscriber {
@@ -16,7 +19,11 @@ export class Database {
   private root: Json = null;
   private readonly subscribers = new Set<Subscriber>();
 
-  constructor(private readonly clock: () => number = Date.now) {}
+  constructor(
+    private readonly clock: () => number = Date.now,
+    /** Replaced as a whole when the server sets new rules. */
+    public rules: DatabaseRules = DatabaseRules.open(),
+  ) {}
 
   subscribe(s: Subscriber): void {
     this.subscribers.add(s);
@@ -30,6 +37,17 @@ export class Database {
     return getAt(this.root, path);
   }
 
+  /** Whether the caller's read rules allow reading (or listening at) `path`. */
+  mayRead(path: Path, caller: Caller): boolean {
+    return this.rules.canRead(this.root, path, caller);
+  }
+
+  /** The value at `path` for a caller; refused with "permission_denied" when the rules say no. */
+  read(path: Path, caller: Caller): Json {
+    if (!this.mayRead(path, caller)) throw permissionDenied();
+    return this.get(path);
+  }
+
   /**
    * Overwrites the node at `path` with a client's value; returns what is now
    * stored there. With `expectedHash` (a transaction's write) nothing is
@@ -37,18 +55,48 @@ export class Database {
    * with status "datastale" and the client runs its transaction again.
    */
   set(path: Path, raw: unknown, expectedHash?: string): Json {
-    this.checkHash(path, expectedHash);
-    const value = toStored(raw, getAt(this.root, path), this.clock());
-    this.publish({ kind: "set", path }, setAt(this.root, path, value));
-    return value;
+    return this.write(path, raw, { server: true }, expectedHash);
   }
 
   /** Overwrites the given children below `path`; returns each child's stored value keyed as sent. */
   update(path: Path, children: unknown, expectedHash?: string): JsonObject {
+    return this.merge(path, children, { server: true }, expectedHash);
+  }
+
+  /** `set` for a caller: nothing is written unless the rules allow it ("permission_denied"). */
+  write(path: Path, raw: unknown, caller: Caller, expectedHash?: string): Json {
+    const { value, next } = this.planSet(path, raw, caller);
     this.checkHash(path, expectedHash);
-    const { root, changes } = mergeAt(this.root, path, children, this.clock());
-    this.publish({ kind: "merge", path, children: changes.map((c) => c.path) }, root);
+    this.publish({ kind: "set", path }, next);
+    return value;
+  }
+
+  /** `update` for a caller: all children are written or, when the rules refuse any, none. */
+  merge(path: Path, children: unknown, caller: Caller, expectedHash?: string): JsonObject {
+    const { changes, next } = this.planMerge(path, children, caller);
+    this.checkHash(path, expectedHash);
+    this.publish({ kind: "merge", path, children: changes.map((c) => c.path) }, next);
     return Object.fromEntries(changes.map((c) => [c.path.join("/"), c.value]));
+  }
+
+  /** Checks a write without making it (an on-disconnect write is judged when it is registered). */
+  checkWrite(kind: "set" | "merge", path: Path, raw: unknown, caller: Caller): void {
+    if (kind === "set") this.planSet(path, raw, caller);
+    else this.planMerge(path, raw, caller);
+  }
+
+  private planSet(path: Path, raw: unknown, caller: Caller): { value: Json; next: Json } {
+    const now = this.clock();
+    const value = toStored(raw, getAt(this.root, path), now);
+    if (!this.rules.canSet(this.root, path, value, caller, now)) throw permissionDenied();
+    return { value, next: setAt(this.root, path, value) };
+  }
+
+  private planMerge(path: Path, children: unknown, caller: Caller): { changes: { path: Path; value: Json }[]; next: Json } {
+    const now = this.clock();
+    const { root: next, changes } = mergeAt(this.root, path, children, now);
+    if (!this.rules.canUpdate(this.root, path, changes, caller, now)) throw permissionDenied();
+    return { changes, next };
   }
 
   /** The hash the SDK computes for the node at `path` ("" when there is none). */

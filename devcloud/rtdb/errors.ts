@@ -21,3 +21,8 @@ export function badRequest(message: string): DatabaseError {
 export function staleData(where: string): DatabaseError {
   return new DatabaseError("datastale", `${where}: the stored value no longer matches the value the transaction read`, 412);
 }
+
+/** A request the security rules refuse; the SDK reports it as PERMISSION_DENIED. */
+export function permissionDenied(): DatabaseError {
+  return new DatabaseError("permission_denied", "Permission denied", 401);
+}

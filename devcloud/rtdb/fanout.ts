@@ -9,6 +9,8 @@ export interface Listen {
   path: Path;
   /** Set for query listens; the SDK routes tagged data to that query alone. */
   tag?: number;
+  /** The query's parameters as the client sent them; a revoked listen names them again. */
+  query?: unknown;
 }
 
 export type Change = { kind: "set"; path: Path } | { kind: "merge"; path: Path; children: Path[] };

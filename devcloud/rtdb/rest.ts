@@ -1,11 +1,13 @@
 // The database's REST endpoints (GET/PUT/PATCH/POST/DELETE /<path>.json) for
-// tools, tests and other writers, independent of HTTP plumbing.
+// tools, tests and other writers, independent of HTTP plumbing. A request with
+// the credential "owner" is the server's; any other is judged by the rules.
 
-import { verifyCredential } from "./auth.ts";
+import { verifyCredential } from "../credentials.ts";
 import type { Database } from "./database.ts";
-import { DatabaseError } from "./errors.ts";
+import { DatabaseError, permissionDenied } from "./errors.ts";
 import { parsePath } from "./path.ts";
 import type { PushIdGenerator } from "./pushid.ts";
+import { type Caller, client, DatabaseRules, SERVER } from "./rules.ts";
 import { type Json, toExportJson } from "./tree.ts";
 
 export interface RestRequest {
@@ -29,12 +31,9 @@ export interface RestContext {
   projectId: string;
   pushIds: PushIdGenerator;
   now(): number;
-  /** Rules are stored so tools can read them back; this service never enforces them. */
-  rules: { text: string };
 }
 
 const RULES_PATH = "/.settings/rules.json";
-export const DEFAULT_RULES = '{\n  "rules": {\n    ".read": true,\n    ".write": true\n  }\n}\n';
 
 function json(status: number, value: unknown, pretty = false): RestResponse {
   return { status, body: JSON.stringify(value, null, pretty ? 2 : undefined) ?? "null" };
@@ -55,11 +54,17 @@ export function handleRest(ctx: RestContext, req: RestRequest): RestResponse {
 
 function route(ctx: RestContext, req: RestRequest): RestResponse {
   const credential = req.query.get("auth") ?? req.query.get("access_token") ?? req.bearer;
+  let caller: Caller = client(null);
   if (credential) {
     const result = verifyCredential(credential, ctx.projectId, ctx.now());
     if (!result.ok) return error(401, result.reason);
+    const { admin, uid, claims } = result.auth;
+    const firebase = claims.firebase as { sign_in_provider?: unknown } | undefined;
+    caller = admin
+      ? SERVER
+      : client({ uid: uid!, provider: typeof firebase?.sign_in_provider === "string" ? firebase.sign_in_provider : null, token: claims });
   }
-  if (req.path === RULES_PATH) return rules(ctx, req);
+  if (req.path === RULES_PATH) return rules(ctx, req, caller);
   if (!req.path.endsWith(".json"))
     return error(404, `Unknown path ${req.path}: REST paths end in .json, for example /sessions/c1.json`);
   let decoded: string;
@@ -75,22 +80,22 @@ function route(ctx: RestContext, req: RestRequest): RestResponse {
 
   switch (req.method) {
     case "GET": {
-      const value = ctx.database.get(path);
+      const value = ctx.database.read(path, caller);
       if (req.query.get("shallow") === "true" && value !== null && typeof value === "object")
         return json(200, Object.fromEntries(Object.keys(value).map((k) => [k, true])), pretty);
       return json(200, toExportJson(value), pretty);
     }
     case "PUT":
-      return answer(ctx.database.set(path, parseBody(req.body)));
+      return answer(ctx.database.write(path, parseBody(req.body), caller));
     case "PATCH":
-      return answer(ctx.database.update(path, parseBody(req.body)));
+      return answer(ctx.database.merge(path, parseBody(req.body), caller));
     case "POST": {
       const name = ctx.pushIds.next(ctx.now());
-      ctx.database.set([...path, name], parseBody(req.body));
+      ctx.database.write([...path, name], parseBody(req.body), caller);
       return silent ? { status: 204, body: "" } : json(200, { name });
     }
     case "DELETE":
-      ctx.database.set(path, null);
+      ctx.database.write(path, null, caller);
       return silent ? { status: 204, body: "" } : json(200, null);
     default:
       return error(405, `Method ${req.method} is not supported; use GET, PUT, PATCH, POST or DELETE`);
@@ -105,13 +110,15 @@ function parseBody(text: string): unknown {
   }
 }
 
-function rules(ctx: RestContext, req: RestRequest): RestResponse {
-  if (req.method === "GET") return { status: 200, body: ctx.rules.text };
-  if (req.method === "PUT") {
-    // Rules may carry comments, so only a non-empty text is required.
-    if (req.body.trim() === "") return error(400, "The rules must not be empty");
-    ctx.rules.text = req.body;
-    return json(200, { status: "ok" });
+/** The namespace's rules: read and replaced by the server only, as in the real service. */
+function rules(ctx: RestContext, req: RestRequest, caller: Caller): RestResponse {
+  if (req.method !== "GET" && req.method !== "PUT") return error(405, `Method ${req.method} is not supported for ${RULES_PATH}`);
+  if (!caller.server) throw permissionDenied();
+  if (req.method === "GET") return { status: 200, body: ctx.database.rules.text };
+  try {
+    ctx.database.rules = DatabaseRules.parse(req.body);
+  } catch (err) {
+    return error(400, (err as Error).message);
   }
-  return error(405, `Method ${req.method} is not supported for ${RULES_PATH}`);
+  return json(200, { status: "ok" });
 }

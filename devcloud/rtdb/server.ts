@@ -8,7 +8,8 @@ import { DATABASE_NAMESPACE, debugEnabled, HOST, PROJECT_ID } from "../config.ts
 import { BodyTooLargeError, corsHeaders, listen, logDebug, readBody } from "../net.ts";
 import { Database } from "./database.ts";
 import { PushIdGenerator } from "./pushid.ts";
-import { DEFAULT_RULES, handleRest } from "./rest.ts";
+import { handleRest } from "./rest.ts";
+import { DatabaseRules } from "./rules.ts";
 import { ProtocolSession } from "./session.ts";
 
 export interface DatabaseOptions {
@@ -18,6 +19,8 @@ export interface DatabaseOptions {
   projectId?: string;
   /** The namespace of requests that name none. */
   namespace?: string;
+  /** The security rules of every namespace; without them everyone may read and write everything. */
+  rules?: DatabaseRules;
 }
 
 export interface DatabaseService {
@@ -39,12 +42,11 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
   const defaultNamespace = options.namespace ?? DATABASE_NAMESPACE;
   const debug = debugEnabled();
   const databases = new Map<string, Database>();
-  const rules = new Map<string, { text: string }>();
   const pushIds = new PushIdGenerator();
 
   const databaseOf = (namespace = defaultNamespace): Database => {
     let db = databases.get(namespace);
-    if (!db) databases.set(namespace, (db = new Database()));
+    if (!db) databases.set(namespace, (db = new Database(Date.now, options.rules ?? DatabaseRules.open())));
     return db;
   };
   const namespaceOf = (url: URL) => url.searchParams.get("ns") || defaultNamespace;
@@ -75,10 +77,9 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
       throw err;
     }
     const namespace = namespaceOf(url);
-    if (!rules.has(namespace)) rules.set(namespace, { text: DEFAULT_RULES });
     const auth = req.headers.authorization;
     const out = handleRest(
-      { database: databaseOf(namespace), projectId, pushIds, now: Date.now, rules: rules.get(namespace)! },
+      { database: databaseOf(namespace), projectId, pushIds, now: Date.now },
       {
         method: req.method ?? "GET",
         path: url.pathname,

@@ -2,12 +2,15 @@
 // the handshake, keep-alives and pings, multi-frame messages, and the data
 // requests: listen/unlisten, put, merge (both also as a transaction's write,
 // which carries the hash of the value it read), get, auth and on-disconnect writes.
+// Every request is judged by the security rules as the connection's credential
+// allows: "owner" is the server; anything else is a client, signed in or not.
 
-import { type AuthState, verifyCredential } from "./auth.ts";
+import { type AuthState, verifyCredential } from "../credentials.ts";
 import type { Database, Subscriber } from "./database.ts";
-import { badRequest, DatabaseError } from "./errors.ts";
+import { badRequest, DatabaseError, permissionDenied } from "./errors.ts";
 import type { DataPush, Listen } from "./fanout.ts";
 import { contains, type Path, parsePath, pathToString } from "./path.ts";
+import { type Caller, client, SERVER } from "./rules.ts";
 
 export interface SessionOptions {
   database: Database;
@@ -22,7 +25,7 @@ export interface SessionOptions {
 }
 
 type Response = { s: string; d: unknown };
-type OnDisconnectWrite = { kind: "set" | "merge"; path: Path; data: unknown };
+type OnDisconnectWrite = { kind: "set" | "merge"; path: Path; data: unknown; caller: Caller };
 
 const PROTOCOL_VERSION = "5";
 const MAX_MESSAGE_CHARS = 64 * 1024 * 1024;
@@ -59,8 +62,8 @@ export class ProtocolSession implements Subscriber {
     this.o.database.unsubscribe(this);
     for (const w of this.onDisconnect.splice(0)) {
       try {
-        if (w.kind === "set") this.o.database.set(w.path, w.data);
-        else this.o.database.update(w.path, w.data);
+        if (w.kind === "set") this.o.database.write(w.path, w.data, w.caller);
+        else this.o.database.merge(w.path, w.data, w.caller);
       } catch (err) {
         this.o.log?.(`on-disconnect write at ${pathToString(w.path)} failed: ${(err as Error).message}`);
       }
@@ -154,6 +157,8 @@ export class ProtocolSession implements Subscriber {
     switch (action) {
       case "q": {
         const listen = this.listenOf(body);
+        // A refused listen gets no data; the SDK cancels the listener.
+        if (!this.o.database.mayRead(listen.path, this.caller())) throw permissionDenied();
         this.listenMap.set(listenKey(listen), listen);
         // The current value goes out before the answer; the SDK then marks the listen complete.
         this.push({ a: "d", b: { p: pathToString(listen.path), d: this.o.database.get(listen.path), ...tagOf(listen) } });
@@ -164,27 +169,32 @@ export class ProtocolSession implements Subscriber {
         return ok();
       // A put carrying "h" comes from a transaction: it only applies while the node still has that hash.
       case "p":
-        this.o.database.set(parsePath(body.p), body.d, expectedHashOf(body));
+        this.o.database.write(parsePath(body.p), body.d, this.caller(), expectedHashOf(body));
         return ok();
       case "m":
-        this.o.database.update(parsePath(body.p), body.d, expectedHashOf(body));
+        this.o.database.merge(parsePath(body.p), body.d, this.caller(), expectedHashOf(body));
         return ok();
       case "g":
-        return ok(this.o.database.get(parsePath(body.p)));
+        return ok(this.o.database.read(parsePath(body.p), this.caller()));
       case "auth":
       case "gauth": {
         const result = verifyCredential(body.cred, this.o.projectId, this.now());
         if (!result.ok) return { s: result.status, d: result.reason };
         this.auth = result.auth;
+        this.revokeRefusedListens();
         return ok({ auth: this.auth.admin ? null : this.auth.claims, expires: this.auth.expires });
       }
       case "unauth":
         this.auth = null;
+        this.revokeRefusedListens();
         return ok();
       case "o":
       case "om": {
+        // Judged now, with the data and the credential of this moment, and again when it runs.
+        const kind = action === "o" ? "set" : "merge";
         const path = parsePath(body.p);
-        this.onDisconnect.push({ kind: action === "o" ? "set" : "merge", path, data: body.d });
+        this.o.database.checkWrite(kind, path, body.d, this.caller());
+        this.onDisconnect.push({ kind, path, data: body.d, caller: this.caller() });
         return ok();
       }
       case "oc": {
@@ -201,10 +211,28 @@ export class ProtocolSession implements Subscriber {
 
   private listenOf(body: Record<string, unknown>): Listen {
     const path = parsePath(body.p);
-    return typeof body.t === "number" ? { path, tag: body.t } : { path };
+    return typeof body.t === "number" ? { path, tag: body.t, query: body.q } : { path };
   }
 
-  /** The signed-in state of the connection, kept for logging; no rules are enforced. */
+  /** Who this connection is in the eyes of the rules. */
+  private caller(): Caller {
+    if (this.auth?.admin) return SERVER;
+    if (!this.auth || this.auth.uid === null) return client(null);
+    const firebase = this.auth.claims.firebase as { sign_in_provider?: unknown } | undefined;
+    const provider = typeof firebase?.sign_in_provider === "string" ? firebase.sign_in_provider : null;
+    return client({ uid: this.auth.uid, provider, token: this.auth.claims });
+  }
+
+  /** After a change of credential, listens the rules no longer allow are cancelled, as the real service does. */
+  private revokeRefusedListens(): void {
+    for (const [key, listen] of this.listenMap) {
+      if (this.o.database.mayRead(listen.path, this.caller())) continue;
+      this.listenMap.delete(key);
+      this.sendJson({ t: "d", d: { a: "c", b: { p: pathToString(listen.path), ...(listen.query !== undefined ? { q: [listen.query] } : {}) } } });
+    }
+  }
+
+  /** The signed-in state of the connection. */
   authState(): AuthState | null {
     return this.auth;
   }

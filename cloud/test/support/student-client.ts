@@ -13,6 +13,7 @@ import {
   type Auth,
 } from "firebase/auth";
 import { connectDatabaseEmulator, forceWebSockets, getDatabase, type Database } from "firebase/database";
+import { connectFirestoreEmulator, getFirestore, type Firestore } from "firebase/firestore/lite";
 import { connectFunctionsEmulator, getFunctions, httpsCallable, type Functions } from "firebase/functions";
 
 import { LOCAL_CLOUD_URLS, LOCAL_WEB_SETTINGS } from "../../../devcloud/config.ts";
@@ -22,6 +23,7 @@ export interface StudentClient {
   app: FirebaseApp;
   auth: Auth;
   database: Database;
+  firestore: Firestore;
   functions: Functions;
   call<T = unknown>(name: string, data?: unknown): Promise<T>;
   close(): Promise<void>;
@@ -37,6 +39,9 @@ export function newStudentClient(): StudentClient {
   const database = getDatabase(app);
   const { hostname, port } = new URL(LOCAL_CLOUD_URLS.database);
   connectDatabaseEmulator(database, hostname, Number(port));
+  const firestore = getFirestore(app);
+  const fs = new URL(LOCAL_CLOUD_URLS.firestore);
+  connectFirestoreEmulator(firestore, fs.hostname, Number(fs.port));
   const functions = getFunctions(app);
   const fn = new URL(LOCAL_CLOUD_URLS.functions);
   connectFunctionsEmulator(functions, fn.hostname, Number(fn.port));
@@ -44,6 +49,7 @@ export function newStudentClient(): StudentClient {
     app,
     auth,
     database,
+    firestore,
     functions,
     call: async <T>(name: string, data?: unknown) => (await httpsCallable<unknown, T>(functions, name)(data)).data,
     close: async () => {

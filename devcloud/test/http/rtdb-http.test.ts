@@ -42,11 +42,17 @@ describe("REST endpoints", () => {
     expect(db.database(NS).get(["x"])).toBe("default");
   });
 
-  it("stores rules text for tools without enforcing it", async () => {
-    const rules = '{ "rules": { ".read": false } } // comment';
-    expect((await rest("PUT", "/.settings/rules.json", rules)).status).toBe(200);
-    expect(await (await rest("GET", "/.settings/rules.json")).text()).toBe(rules);
-    expect((await rest("GET", "/x.json")).status).toBe(200);
+  it("takes rules from the server only, and enforces them at once", async () => {
+    const asServer = `ns=${NS}&auth=owner`;
+    const rules = '{ "rules": { ".read": false, ".write": true } } // comment';
+    expect((await rest("PUT", "/.settings/rules.json", rules)).status).toBe(401);
+    expect((await rest("PUT", "/.settings/rules.json", '{ "rules": { ".reed": true } }', asServer)).status).toBe(400);
+    expect((await rest("PUT", "/.settings/rules.json", rules, asServer)).status).toBe(200);
+    expect(await (await rest("GET", "/.settings/rules.json", undefined, asServer)).text()).toBe(rules);
+    const refused = await rest("GET", "/x.json");
+    expect([refused.status, await refused.json()]).toEqual([401, { error: "Permission denied" }]);
+    expect((await rest("GET", "/x.json", undefined, asServer)).status).toBe(200);
+    expect((await rest("PUT", "/.settings/rules.json", '{"rules": {".read": true, ".write": true}}', asServer)).status).toBe(200);
   });
 
   const bad: [string, () => Promise<Response>, number, string][] = [

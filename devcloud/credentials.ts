@@ -1,7 +1,8 @@
-// Credentials a connection may present. Locally there are two kinds: the
-// unsigned ID tokens of the Auth emulator (alg "none") and "owner", which
-// firebase-admin sends when it talks to a local database. Nothing else can be
-// checked offline, so everything else is refused.
+// Credentials a request may present to either local database. Locally there are
+// two kinds: the unsigned ID tokens of the Auth emulator (alg "none") and "owner",
+// which firebase-admin sends when it talks to a local database (server access:
+// no security rules apply). Nothing else can be checked offline, so everything
+// else is refused.
 
 export interface AuthState {
   admin: boolean;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { verifyCredential } from "../../rtdb/auth.ts";
+import { verifyCredential } from "../../credentials.ts";
 
 const NOW = 1_700_000_000_000;
 const b64 = (x: unknown) => Buffer.from(JSON.stringify(x)).toString("base64url");
