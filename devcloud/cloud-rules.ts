@@ -6,10 +6,12 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { CLOUD_DIR } from "./emulators.ts";
+import { FirestoreRules } from "./firestore/rules/engine.ts";
 import { DatabaseRules } from "./rtdb/rules.ts";
 
 export interface CloudRules {
   database: DatabaseRules;
+  firestore: FirestoreRules;
 }
 
 function readCloudFile(name: string): string {
@@ -22,10 +24,16 @@ function readCloudFile(name: string): string {
 
 /** The rules files named by cloud/firebase.json ("database.rules", "firestore.rules"). */
 export function loadCloudRules(): CloudRules {
-  const config = JSON.parse(readCloudFile("firebase.json")) as { database?: { rules?: unknown } };
-  const databaseFile = config.database?.rules;
-  if (typeof databaseFile !== "string") throw new Error('cloud/firebase.json names no "database.rules" file');
+  const config = JSON.parse(readCloudFile("firebase.json")) as Record<string, { rules?: unknown } | undefined>;
+  const fileOf = (service: "database" | "firestore") => {
+    const name = config[service]?.rules;
+    if (typeof name !== "string") throw new Error(`cloud/firebase.json names no "${service}.rules" file`);
+    return name;
+  };
+  const databaseFile = fileOf("database");
+  const firestoreFile = fileOf("firestore");
   return {
     database: DatabaseRules.parse(readCloudFile(databaseFile), `cloud/${databaseFile}`),
+    firestore: FirestoreRules.parse(readCloudFile(firestoreFile), `cloud/${firestoreFile}`),
   };
 }

@@ -140,7 +140,7 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
 
     const database = await startDatabase({ host: HOST, port: DATABASE_PORT, rules: rules.database });
     stops.push(() => database.close());
-    const firestore = await startFirestore({ host: HOST, port: FIRESTORE_PORT, projectId: PROJECT_ID });
+    const firestore = await startFirestore({ host: HOST, port: FIRESTORE_PORT, projectId: PROJECT_ID, rules: rules.firestore });
     stops.push(() => firestore.close());
 
     log("Starting the Auth and Functions emulators (10–30 s)…");

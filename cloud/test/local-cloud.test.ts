@@ -24,6 +24,8 @@ async function firestoreDocument(path: string): Promise<Record<string, unknown> 
   const name = `projects/${PROJECT_ID}/databases/(default)/documents/${path}`;
   const response = await fetch(`${LOCAL_CLOUD_URLS.firestore}/v1/projects/${PROJECT_ID}/databases/(default)/documents:batchGet`, {
     method: "POST",
+    // The server's credential: the security rules do not bind it.
+    headers: { authorization: "Bearer owner" },
     body: JSON.stringify({ documents: [name] }),
   });
   const [result] = (await response.json()) as { found?: { fields: Record<string, unknown> } }[];

@@ -15,6 +15,19 @@ import {
   update,
   type Database,
 } from "firebase/database";
+import {
+  collection,
+  collectionGroup,
+  deleteDoc,
+  doc,
+  getDoc,
+  getDocs,
+  query,
+  setDoc,
+  Timestamp,
+  updateDoc,
+  where,
+} from "firebase/firestore/lite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { adminAuth, readNode, writeNode } from "./support/admin.ts";
@@ -156,6 +169,54 @@ const databaseCases: Case[] = [
   { who: "u1", does: "writes itself into the roster", expected: "denied", run: (c) => set(ref(c.database, `enrollments/x@example,com`), { fullAccess: true }) },
 ];
 
+const progress = () => ({ enrolled_at: Timestamp.now(), last_accessed: Timestamp.now(), completed_lessons: [], step_completions: {} });
+
+const firestoreCases: Case[] = [
+  // The catalogue.
+  { who: "signed out", does: "reads courses/python-live", expected: "denied", run: (c) => getDoc(doc(c.firestore, "courses/python-live")) },
+  { who: "signed out", does: "queries the published courses", expected: "denied", run: (c) => getDocs(query(collection(c.firestore, "courses"), where("status", "==", "published"))) },
+  { who: "signed out", does: "reads the lessons of python-live", expected: "denied", run: (c) => getDocs(collection(c.firestore, "courses/python-live/lessons")) },
+  { who: "signed out", does: "reads the timeline of web-self-paced/html-basics", expected: "denied", run: (c) => getDocs(collection(c.firestore, "courses/web-self-paced/lessons/html-basics/timeline")) },
+  {
+    who: "u1",
+    does: "queries the published courses",
+    expected: "allowed",
+    run: async (c) => {
+      const found = await getDocs(query(collection(c.firestore, "courses"), where("status", "==", "published")));
+      expect(found.docs.map((d) => d.id)).toEqual(["git-hybrid", "python-live", "web-self-paced"]);
+    },
+  },
+  { who: "u1", does: "reads courses/python-live", expected: "allowed", run: (c) => getDoc(doc(c.firestore, "courses/python-live")) },
+  { who: "u1", does: "reads the lessons of python-live", expected: "allowed", run: (c) => getDocs(collection(c.firestore, "courses/python-live/lessons")) },
+  { who: "u1", does: "reads the timeline of web-self-paced/html-basics", expected: "allowed", run: (c) => getDocs(collection(c.firestore, "courses/web-self-paced/lessons/html-basics/timeline")) },
+  { who: "u1", does: "writes courses/python-live", expected: "denied", run: (c) => updateDoc(doc(c.firestore, "courses/python-live"), { title: "Mine now" }) },
+  { who: "u1", does: "creates a lesson", expected: "denied", run: (c) => setDoc(doc(c.firestore, "courses/python-live/lessons/extra"), { title: "Extra" }) },
+  { who: "u1", does: "deletes a timeline entry", expected: "denied", run: (c) => deleteDoc(doc(c.firestore, "courses/web-self-paced/lessons/html-basics/timeline/t000")) },
+
+  // Progress: each student's own only.
+  {
+    who: "u1",
+    does: "creates, reads and updates its own progress",
+    expected: "allowed",
+    run: async (c) => {
+      const mine = doc(c.firestore, `progress/${uid("u1")}/courses/python-live`);
+      await setDoc(mine, progress());
+      await updateDoc(mine, { "step_completions.py-variables:welcome": { completed_at: Timestamp.now(), notes: null }, last_accessed: Timestamp.now() });
+      expect((await getDoc(mine)).data()?.step_completions).toHaveProperty(["py-variables:welcome"]);
+    },
+  },
+  { who: "u1", does: "lists its own course progress", expected: "allowed", run: (c) => getDocs(collection(c.firestore, `progress/${uid("u1")}/courses`)) },
+  { who: "u1", does: "reads u2's progress", expected: "denied", run: (c) => getDoc(doc(c.firestore, `progress/${uid("u2")}/courses/python-live`)) },
+  { who: "u1", does: "writes u2's progress", expected: "denied", run: (c) => setDoc(doc(c.firestore, `progress/${uid("u2")}/courses/python-live`), progress()) },
+  { who: "u1", does: "lists u2's course progress", expected: "denied", run: (c) => getDocs(collection(c.firestore, `progress/${uid("u2")}/courses`)) },
+  { who: "u1", does: "queries progress without the uid constraint", expected: "denied", run: (c) => getDocs(collection(c.firestore, "progress")) },
+  { who: "u1", does: "queries every student's course progress (a collection group)", expected: "denied", run: (c) => getDocs(collectionGroup(c.firestore, "courses")) },
+  { who: "signed out", does: "reads u1's progress", expected: "denied", run: (c) => getDoc(doc(c.firestore, `progress/${uid("u1")}/courses/python-live`)) },
+
+  // Nothing else.
+  { who: "u1", does: "writes a document outside the catalogue and progress", expected: "denied", run: (c) => setDoc(doc(c.firestore, "notes/n1"), { text: "hi" }) },
+];
+
 /** A pending node written by the server, as if a desktop client had written it. */
 async function pendingByServer(): Promise<string> {
   const nonce = newNonce();
@@ -212,8 +273,11 @@ afterAll(async () => {
 
 const titled = (cases: Case[]) => cases.map((c) => [`${c.who} ${c.does}: ${c.expected}`, c] as const);
 
-describe("Realtime Database rules", () => {
-  it.each(titled(databaseCases))("%s", async (_title, { who, run, expected }) => {
+describe.each([
+  ["Realtime Database rules", databaseCases],
+  ["Cloud Firestore rules", firestoreCases],
+])("%s", (_name, cases) => {
+  it.each(titled(cases))("%s", async (_title, { who, run, expected }) => {
     expect(await outcome(() => run(clients.get(who)!))).toBe(expected);
   });
 });

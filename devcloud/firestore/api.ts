@@ -1,10 +1,12 @@
 // The REST endpoints of the local Firestore, independent of HTTP plumbing:
 // a request (method, path, parsed body) goes in, a status and body come out.
 
+import { Access, type Caller } from "./access.ts";
 import { FirestoreError, invalidArgument, unimplemented } from "./errors.ts";
 import { parseWrite } from "./mutation.ts";
 import { type DatabaseId, checkSegment, databaseRoot, documentName, parseDocumentName, parseFieldPath, sameDatabase } from "./paths.ts";
 import { parseQuery } from "./query.ts";
+import type { FirestoreRules } from "./rules/engine.ts";
 import { firestoreToSeedFields, parseSeed } from "./seed.ts";
 import type { FirestoreStore } from "./store.ts";
 
@@ -13,6 +15,8 @@ export interface ApiRequest {
   /** The URL path, still percent-encoded. */
   path: string;
   body: unknown;
+  /** The Authorization header: "Bearer owner" (the server), "Bearer <ID token>", or none (signed out). */
+  authorization?: string | null;
 }
 
 export interface ApiResponse {
@@ -48,12 +52,24 @@ function splitMethod(path: string): { segments: string[]; method: string | null 
   return { segments: raw.map(decodeSegment), method };
 }
 
+export interface ApiOptions {
+  /** When set, requests for any other project are refused, which catches a misconfigured client early. */
+  projectId?: string;
+  /** The security rules; without them everyone may read and write everything. */
+  rules?: FirestoreRules;
+}
+
 export class FirestoreApi {
+  private readonly projectId?: string;
+  readonly access: Access;
+
   constructor(
     private readonly store: FirestoreStore,
-    /** When set, requests for any other project are refused, which catches a misconfigured client early. */
-    private readonly projectId?: string,
-  ) {}
+    options: ApiOptions = {},
+  ) {
+    this.projectId = options.projectId;
+    this.access = new Access(store, options.rules);
+  }
 
   handle(req: ApiRequest): ApiResponse {
     try {
@@ -82,13 +98,14 @@ export class FirestoreApi {
       this.checkProject(db.project);
       const below = segments.slice(6);
       below.forEach((s) => checkSegment(s, "request path"));
+      const caller = this.access.callerOf(req.authorization, db.project);
       if (method === null) {
         if (req.method !== "GET") throw methodNotAllowed(req.method, "GET");
-        return this.read(db, below);
+        return this.read(caller, db, below);
       }
       if (req.method !== "POST") throw methodNotAllowed(req.method, "POST");
       if (below.length % 2 !== 0) throw invalidArgument(`the parent of :${method} must be the database root or a document`);
-      return this.rpc(db, below, method, req.body);
+      return this.rpc(caller, db, below, method, req.body);
     }
 
     // /emulator/v1/projects/{p}/databases/{d}/documents  and  /emulator/v1/projects/{p}:load|:export
@@ -114,30 +131,32 @@ export class FirestoreApi {
   }
 
   /** GET of a document, or of a collection (its documents in name order). */
-  private read(db: DatabaseId, below: string[]): ApiResponse {
+  private read(caller: Caller, db: DatabaseId, below: string[]): ApiResponse {
     if (below.length === 0) throw invalidArgument("name a document or a collection below /documents");
     if (below.length % 2 === 0) {
+      this.access.checkGet(caller, db, below);
       const doc = this.store.get({ ...db, segments: below });
       if (!doc) throw new FirestoreError("NOT_FOUND", `Document "${databaseRoot(db)}/${below.join("/")}" not found.`);
       return ok(doc);
     }
     const query = parseQuery({ from: [{ collectionId: below[below.length - 1] }] });
+    this.access.checkQuery(caller, db, below.slice(0, -1), query);
     return ok({ documents: this.store.query(db, below.slice(0, -1), query) });
   }
 
-  private rpc(db: DatabaseId, parent: string[], method: string, body: unknown): ApiResponse {
+  private rpc(caller: Caller, db: DatabaseId, parent: string[], method: string, body: unknown): ApiResponse {
     if (!isObject(body)) throw invalidArgument(`the body of :${method} must be a JSON object`);
     for (const key of ["transaction", "newTransaction", "readTime"])
       if (key in body) throw unimplemented(`"${key}" is not supported by this local Firestore (no transactions or reads at a past time)`);
     switch (method) {
       case "batchGet":
         if (parent.length !== 0) throw invalidArgument(":batchGet is called on the database root");
-        return this.batchGet(db, body);
+        return this.batchGet(caller, db, body);
       case "runQuery":
-        return this.runQuery(db, parent, body);
+        return this.runQuery(caller, db, parent, body);
       case "commit":
         if (parent.length !== 0) throw invalidArgument(":commit is called on the database root");
-        return this.commit(db, body);
+        return this.commit(caller, db, body);
       case "runAggregationQuery":
       case "beginTransaction":
       case "rollback":
@@ -151,7 +170,7 @@ export class FirestoreApi {
     }
   }
 
-  private batchGet(db: DatabaseId, body: Record<string, unknown>): ApiResponse {
+  private batchGet(caller: Caller, db: DatabaseId, body: Record<string, unknown>): ApiResponse {
     if (!Array.isArray(body.documents)) throw invalidArgument('batchGet needs "documents": a list of document names');
     const mask = readMask(body.mask);
     const keys = body.documents.map((name, i) => {
@@ -159,6 +178,8 @@ export class FirestoreApi {
       if (!sameDatabase(key, db)) throw invalidArgument(`documents[${i}] is not in ${databaseRoot(db)}`);
       return key;
     });
+    // One refused document refuses the whole request.
+    for (const key of keys) this.access.checkGet(caller, db, key.segments);
     const readTime = this.store.readTime();
     return ok(
       keys.map((key) => {
@@ -168,18 +189,19 @@ export class FirestoreApi {
     );
   }
 
-  private runQuery(db: DatabaseId, parent: string[], body: Record<string, unknown>): ApiResponse {
+  private runQuery(caller: Caller, db: DatabaseId, parent: string[], body: Record<string, unknown>): ApiResponse {
     const query = parseQuery(body.structuredQuery);
+    this.access.checkQuery(caller, db, parent, query);
     const readTime = this.store.readTime();
     const documents = this.store.query(db, parent, query);
     // An empty result still carries one entry with the read time, as Firestore's does.
     return ok(documents.length === 0 ? [{ readTime }] : documents.map((document) => ({ document, readTime })));
   }
 
-  private commit(db: DatabaseId, body: Record<string, unknown>): ApiResponse {
+  private commit(caller: Caller, db: DatabaseId, body: Record<string, unknown>): ApiResponse {
     const writes = body.writes ?? [];
     if (!Array.isArray(writes)) throw invalidArgument('commit needs "writes": a list');
-    return ok(this.store.commit(db, writes.map((w, i) => parseWrite(w, i, db))));
+    return ok(this.store.commit(db, writes.map((w, i) => parseWrite(w, i, db)), this.access.commitCheck(caller, db)));
   }
 }
 

@@ -8,12 +8,14 @@ export type FirestoreCode =
   | "FAILED_PRECONDITION"
   | "UNIMPLEMENTED"
   | "INTERNAL"
-  | "UNAUTHENTICATED";
+  | "UNAUTHENTICATED"
+  | "PERMISSION_DENIED";
 
 const HTTP_STATUS: Record<FirestoreCode, number> = {
   INVALID_ARGUMENT: 400,
   FAILED_PRECONDITION: 400,
   UNAUTHENTICATED: 401,
+  PERMISSION_DENIED: 403,
   NOT_FOUND: 404,
   ALREADY_EXISTS: 409,
   INTERNAL: 500,
@@ -44,4 +46,9 @@ export function invalidArgument(message: string): FirestoreError {
 
 export function unimplemented(message: string): FirestoreError {
   return new FirestoreError("UNIMPLEMENTED", message);
+}
+
+/** A request the security rules refuse, in the real service's words; the SDK reports permission-denied. */
+export function permissionDenied(): FirestoreError {
+  return new FirestoreError("PERMISSION_DENIED", "Missing or insufficient permissions.");
 }

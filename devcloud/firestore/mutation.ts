@@ -102,6 +102,15 @@ export function applyWrite(
   commitTime: string,
 ): { document: StoredDocument | undefined; transformResults: Value[] } {
   checkPrecondition(stored, write);
+  return applyChanges(stored, write, commitTime);
+}
+
+/** `applyWrite` without its precondition: what the document would become. */
+export function applyChanges(
+  stored: StoredDocument | undefined,
+  write: Write,
+  commitTime: string,
+): { document: StoredDocument | undefined; transformResults: Value[] } {
   if (write.kind === "delete") return { document: undefined, transformResults: [] };
   let fields = write.mask ? applyFieldMask(stored?.fields ?? {}, write.fields, write.mask) : write.fields;
   const transformResults: Value[] = [];
@@ -116,7 +125,8 @@ export function applyWrite(
   };
 }
 
-function checkPrecondition(stored: StoredDocument | undefined, write: Write): void {
+/** Throws the Firestore error of a precondition that `stored` (undefined when absent) fails. */
+export function checkPrecondition(stored: StoredDocument | undefined, write: Write): void {
   const p = write.precondition;
   if (!p) return;
   const name = documentName(write.key);

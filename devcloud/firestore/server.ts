@@ -6,6 +6,7 @@ import { debugEnabled, HOST } from "../config.ts";
 import { BodyTooLargeError, corsHeaders, listen, logDebug, readBody } from "../net.ts";
 import { FirestoreApi } from "./api.ts";
 import { FirestoreError, invalidArgument } from "./errors.ts";
+import type { FirestoreRules } from "./rules/engine.ts";
 import { FirestoreStore } from "./store.ts";
 
 export interface FirestoreOptions {
@@ -13,6 +14,8 @@ export interface FirestoreOptions {
   port: number;
   /** When given, only this project is served. */
   projectId?: string;
+  /** The security rules; without them everyone may read and write everything. */
+  rules?: FirestoreRules;
 }
 
 export interface FirestoreService {
@@ -29,7 +32,7 @@ const METHODS = "GET, POST, DELETE, OPTIONS";
 export async function startFirestore(options: FirestoreOptions): Promise<FirestoreService> {
   const host = options.host ?? HOST;
   const store = new FirestoreStore();
-  const api = new FirestoreApi(store, options.projectId);
+  const api = new FirestoreApi(store, { projectId: options.projectId, rules: options.rules });
   const debug = debugEnabled();
 
   const server = createServer((req, res) => {
@@ -56,7 +59,7 @@ async function handle(api: FirestoreApi, req: IncomingMessage, res: ServerRespon
   let text = "";
   try {
     text = (await readBody(req, MAX_BODY_BYTES)).toString("utf8");
-    ({ status, body } = api.handle({ method: req.method ?? "GET", path: url.pathname, body: parseJson(text) }));
+    ({ status, body } = api.handle({ method: req.method ?? "GET", path: url.pathname, body: parseJson(text), authorization: req.headers.authorization }));
   } catch (err) {
     const error =
       err instanceof FirestoreError

@@ -2,7 +2,7 @@
 // three operations the SDK performs on them: read by name, query, commit.
 
 import { projectFields } from "./fields.ts";
-import { applyWrite, type StoredDocument, type Write } from "./mutation.ts";
+import { applyChanges, checkPrecondition, type StoredDocument, type Write } from "./mutation.ts";
 import { type DatabaseId, type DocumentKey, documentName } from "./paths.ts";
 import { compareDocumentPaths, type Query, type QueryDocument, runQuery } from "./query.ts";
 import { type Fields, formatTimestamp, timestampFromMicros, type Value } from "./values.ts";
@@ -13,6 +13,15 @@ export interface DocumentJson {
   fields: Fields;
   createTime: string;
   updateTime: string;
+}
+
+/** A commit worked out but not yet applied, for the security rules to judge. */
+export interface CommitPlan {
+  commitTime: string;
+  /** Each write with the document before it and what it becomes (undefined: absent). */
+  steps: { write: Write; before: StoredDocument | undefined; after: StoredDocument | undefined }[];
+  /** A document as it will be once the whole commit applies. */
+  after(segments: string[]): StoredDocument | undefined;
 }
 
 export interface CommitResult {
@@ -65,19 +74,40 @@ export class FirestoreStore {
     return runQuery(query, parent, all, nameOf).map((d) => this.toJson({ ...db, segments: d.segments }, d.document));
   }
 
-  /** Applies all writes or none: any failing write leaves the store as it was. */
-  commit(db: DatabaseId, writes: Write[]): CommitResult {
+  /**
+   * Applies all writes or none: any failing write leaves the store as it was.
+   * `authorize` sees the whole commit before anything is checked or applied and may
+   * refuse it by throwing; preconditions are checked after it.
+   */
+  commit(db: DatabaseId, writes: Write[], authorize?: (plan: CommitPlan) => void): CommitResult {
     const docs = this.docs(db);
     const commitTime = this.nextTime();
     const staged = new Map<string, StoredDocument | undefined>();
     const writeResults: CommitResult["writeResults"] = [];
+    const steps: CommitPlan["steps"] = [];
+    let failedPrecondition: unknown = null;
     for (const write of writes) {
       const path = write.key.segments.join("/");
       const current = staged.has(path) ? staged.get(path) : docs.get(path);
-      const { document, transformResults } = applyWrite(current, write, commitTime);
+      try {
+        checkPrecondition(current, write);
+      } catch (err) {
+        failedPrecondition ??= err;
+      }
+      const { document, transformResults } = applyChanges(current, write, commitTime);
       staged.set(path, document);
+      steps.push({ write, before: current, after: document });
       writeResults.push(write.kind === "delete" ? {} : { updateTime: commitTime, transformResults });
     }
+    authorize?.({
+      commitTime,
+      steps,
+      after: (segments) => {
+        const path = segments.join("/");
+        return staged.has(path) ? staged.get(path) : docs.get(path);
+      },
+    });
+    if (failedPrecondition !== null) throw failedPrecondition;
     for (const [path, document] of staged) {
       if (document) docs.set(path, document);
       else docs.delete(path);
