@@ -22,6 +22,7 @@ import {
   debugEnabled,
 } from "./config.ts";
 import { loadCloudRules } from "./cloud-rules.ts";
+import { syncCourseAccess } from "./course-access-sync.ts";
 import { startEmulators } from "./emulators.ts";
 import { STATUS_PATH, STATUS_SERVICE_NAME, startSiteServer } from "./mailbox/site-server.ts";
 import { assertPortsFree } from "./port-check.ts";
@@ -142,6 +143,8 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
     stops.push(() => database.close());
     const firestore = await startFirestore({ host: HOST, port: FIRESTORE_PORT, projectId: PROJECT_ID, rules: rules.firestore });
     stops.push(() => firestore.close());
+    // What the deployed function syncCourseAccess does, for every writer of the roster.
+    syncCourseAccess({ database: database.database(DATABASE_NAMESPACE), firestore: firestore.store, projectId: PROJECT_ID });
 
     log("Starting the Auth and Functions emulators (10–30 s)…");
     let emulatorsReady = false;

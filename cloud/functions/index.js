@@ -1,14 +1,24 @@
-// Callable functions of the QLM Student project (region us-central1, the SDK's default).
+// Functions of the QLM Student project (region us-central1, the SDK's default).
 //   getStudentAccess     -> StudentAccess of the signed-in caller, from the enrollment roster
 //   completeRelaySignIn  -> hands a custom token to the desktop client waiting on auth_callbacks/{nonce}
+//   syncCourseAccess     -> on every change of a roster entry, rewrites the copy the security rules read
 
 import { initializeApp } from "firebase-admin/app";
 import { getAuth } from "firebase-admin/auth";
 import { getDatabase } from "firebase-admin/database";
+import { getFirestore } from "firebase-admin/firestore";
 import { logger } from "firebase-functions";
+import { onValueWritten } from "firebase-functions/v2/database";
 import { HttpsError, onCall } from "firebase-functions/v2/https";
 
-import { ENROLLMENTS_PATH, enrollmentKey, studentAccessFromRoster, verifiedEmailOf } from "./src/enrollment.js";
+import {
+  COURSE_ACCESS_PATH,
+  ENROLLMENTS_PATH,
+  courseAccessRecord,
+  enrollmentKey,
+  studentAccessFromRoster,
+  verifiedEmailOf,
+} from "./src/enrollment.js";
 import {
   AUTH_CALLBACKS_PATH,
   NOT_PENDING_MESSAGE,
@@ -27,6 +37,15 @@ export const getStudentAccess = onCall(async (request) => {
   if (email === null) return studentAccessFromRoster(null);
   const entry = await getDatabase().ref(`${ENROLLMENTS_PATH}/${enrollmentKey(email)}`).get();
   return studentAccessFromRoster(entry.val());
+});
+
+// The rules of both databases decide who reads a course's lessons, recordings, live session
+// and broadcasts from course_access/{emailKey}, this function's copy of the roster.
+export const syncCourseAccess = onValueWritten(`/${ENROLLMENTS_PATH}/{emailKey}`, async (event) => {
+  const key = event.params.emailKey;
+  const record = courseAccessRecord(event.data.after.val());
+  const copy = getFirestore().doc(`${COURSE_ACCESS_PATH}/${key}`);
+  await Promise.all([getDatabase().ref(`${COURSE_ACCESS_PATH}/${key}`).set(record), record === null ? copy.delete() : copy.set(record)]);
 });
 
 export const completeRelaySignIn = onCall(async (request) => {

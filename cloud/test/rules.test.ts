@@ -30,10 +30,21 @@ import {
 } from "firebase/firestore/lite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { DEMO_ROSTER } from "../../devcloud/seed/roster.ts";
+import { enrollmentKey, type StudentAccess } from "../functions/src/enrollment.js";
 import { adminAuth, readNode, writeNode } from "./support/admin.ts";
 import { newStudentClient, relayTarget, signInByEmailLink, signInWithToken, uniqueEmail, type StudentClient } from "./support/student-client.ts";
 
-type Who = "signed out" | "u1" | "u2";
+// Who asks: each signed-in user has a verified address unless said otherwise, and a roster
+// entry as written in ROSTER.
+type Who = "signed out" | "student" | "other student" | "stranger" | "unverified" | "full access";
+
+const ROSTER: Partial<Record<Who, { fullAccess?: boolean; courseIds?: string[] }>> = {
+  student: { courseIds: ["python-live", "web-self-paced"] },
+  "other student": { courseIds: ["git-hybrid"] },
+  unverified: { courseIds: ["python-live"] },
+  "full access": { fullAccess: true },
+};
 type Outcome = "allowed" | "denied";
 
 interface Case {
@@ -60,13 +71,17 @@ const question = (who: Who, changes: Record<string, unknown> = {}) => ({
   ...changes,
 });
 
-/** Reads a node both ways the client does, once and by listening; both must agree. */
+/**
+ * Reads a node both ways the client does, once and by listening; both must agree. One after
+ * the other: the SDK loses track of a listen that is stopped from its first value while a
+ * get() of the same node is still under way.
+ */
 async function readBoth(db: Database, path: string): Promise<unknown> {
-  const once = get(ref(db, path)).then(
+  const once = await get(ref(db, path)).then(
     (s) => ({ ok: true as const, value: s.val() }),
     (error: unknown) => ({ ok: false as const, error }),
   );
-  const listened = new Promise<{ ok: true; value: unknown } | { ok: false; error: unknown }>((resolve) => {
+  const listened = await new Promise<{ ok: true; value: unknown } | { ok: false; error: unknown }>((resolve) => {
     const off = onValue(
       ref(db, path),
       (s) => {
@@ -76,10 +91,10 @@ async function readBoth(db: Database, path: string): Promise<unknown> {
       (error) => resolve({ ok: false, error }),
     );
   });
-  const [a, b] = await Promise.all([once, listened]);
-  if (a.ok !== b.ok) throw new Error(`get and onValue of ${path} disagree: ${a.ok ? "get allowed" : "get refused"}, ${b.ok ? "listen allowed" : "listen refused"}`);
-  if (!a.ok) throw a.error;
-  return a.value;
+  if (once.ok !== listened.ok)
+    throw new Error(`get and onValue of ${path} disagree: ${once.ok ? "get allowed" : "get refused"}, ${listened.ok ? "listen allowed" : "listen refused"}`);
+  if (!once.ok) throw once.error;
+  return once.value;
 }
 
 const databaseCases: Case[] = [
@@ -96,7 +111,7 @@ const databaseCases: Case[] = [
     },
   },
   { who: "signed out", does: "reads the list auth_callbacks", expected: "denied", run: (c) => readBoth(c.database, "auth_callbacks") },
-  { who: "u1", does: "reads the list auth_callbacks", expected: "denied", run: (c) => readBoth(c.database, "auth_callbacks") },
+  { who: "student", does: "reads the list auth_callbacks", expected: "denied", run: (c) => readBoth(c.database, "auth_callbacks") },
   { who: "signed out", does: "sets auth_callbacks/{uuid} to {status: complete, token}", expected: "denied", run: (c) => set(ref(c.database, `auth_callbacks/${newNonce()}`), { status: "complete", token: "x" }) },
   { who: "signed out", does: "sets auth_callbacks/{uuid} to {status: pending, token}", expected: "denied", run: (c) => set(ref(c.database, `auth_callbacks/${newNonce()}`), { status: "pending", token: "x" }) },
   {
@@ -118,42 +133,49 @@ const databaseCases: Case[] = [
     run: (c) => runTransaction(ref(c.database, `auth_callbacks/${newNonce()}`), () => ({ status: "pending" })),
   },
   { who: "signed out", does: "removes a pending auth_callbacks/{uuid}", expected: "denied", run: async (c) => remove(ref(c.database, `auth_callbacks/${await pendingByServer()}`)) },
-  { who: "u1", does: "removes its completed auth_callbacks/{uuid} after signing in", expected: "allowed", run: async (c) => remove(ref(c.database, `auth_callbacks/${await completedByFunction()}`)) },
+  { who: "student", does: "removes its completed auth_callbacks/{uuid} after signing in", expected: "allowed", run: async (c) => remove(ref(c.database, `auth_callbacks/${await completedByFunction()}`)) },
 
-  // Live classes: read by students, written by the live-control side only.
-  { who: "signed out", does: "reads sessions/python-live", expected: "denied", run: (c) => readBoth(c.database, "sessions/python-live") },
-  { who: "signed out", does: "reads broadcasts/python-live/py-variables/current", expected: "denied", run: (c) => readBoth(c.database, "broadcasts/python-live/py-variables/current") },
-  { who: "u1", does: "reads sessions/python-live", expected: "allowed", run: (c) => readBoth(c.database, "sessions/python-live") },
-  { who: "u1", does: "reads broadcasts/python-live/py-variables/current", expected: "allowed", run: (c) => readBoth(c.database, "broadcasts/python-live/py-variables/current") },
-  { who: "u1", does: "sets sessions/python-live/live", expected: "denied", run: (c) => set(ref(c.database, "sessions/python-live/live"), false) },
-  { who: "u1", does: "updates sessions/python-live", expected: "denied", run: (c) => update(ref(c.database, "sessions/python-live"), { cursor: "python-live.1.0.0" }) },
-  { who: "u1", does: "runs a transaction on sessions/python-live", expected: "denied", run: (c) => runTransaction(ref(c.database, "sessions/python-live/live"), () => false) },
-  { who: "u1", does: "sets broadcasts/python-live/py-variables/current", expected: "denied", run: (c) => set(ref(c.database, "broadcasts/python-live/py-variables/current"), { action: "layout" }) },
+  // Live classes: read by the course's own students, written by the live-control side only.
+  ...(["sessions/python-live", "broadcasts/python-live/py-variables/current"] as const).flatMap((path): Case[] => [
+    { who: "signed out", does: `reads ${path}`, expected: "denied", run: (c) => readBoth(c.database, path) },
+    { who: "student", does: `reads ${path}`, expected: "allowed", run: (c) => readBoth(c.database, path) },
+    { who: "other student", does: `reads ${path}`, expected: "denied", run: (c) => readBoth(c.database, path) },
+    { who: "stranger", does: `reads ${path}`, expected: "denied", run: (c) => readBoth(c.database, path) },
+    { who: "unverified", does: `reads ${path}`, expected: "denied", run: (c) => readBoth(c.database, path) },
+    { who: "full access", does: `reads ${path}`, expected: "allowed", run: (c) => readBoth(c.database, path) },
+  ]),
+  { who: "other student", does: "reads sessions/git-hybrid", expected: "allowed", run: (c) => readBoth(c.database, "sessions/git-hybrid") },
+  { who: "student", does: "reads all sessions at once", expected: "denied", run: (c) => readBoth(c.database, "sessions") },
+  { who: "full access", does: "reads all broadcasts at once", expected: "denied", run: (c) => readBoth(c.database, "broadcasts") },
+  { who: "student", does: "sets sessions/python-live/live", expected: "denied", run: (c) => set(ref(c.database, "sessions/python-live/live"), false) },
+  { who: "student", does: "updates sessions/python-live", expected: "denied", run: (c) => update(ref(c.database, "sessions/python-live"), { cursor: "python-live.1.0.0" }) },
+  { who: "student", does: "runs a transaction on sessions/python-live", expected: "denied", run: (c) => runTransaction(ref(c.database, "sessions/python-live/live"), () => false) },
+  { who: "student", does: "sets broadcasts/python-live/py-variables/current", expected: "denied", run: (c) => set(ref(c.database, "broadcasts/python-live/py-variables/current"), { action: "layout" }) },
 
   // Questions: new records of exactly the QuestionRecord shape, never read back.
-  { who: "u1", does: "pushes a well-formed question with its own uid", expected: "allowed", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1")) },
-  { who: "u1", does: "pushes a question with u2's uid", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { uid: uid("u2") })) },
-  { who: "u1", does: 'pushes a question with uid "anon"', expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { uid: "anon" })) },
-  { who: "u1", does: "pushes a question with a seventh field", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { extra: 1 })) },
-  { who: "u1", does: "pushes a question with pinned true", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { pinned: true })) },
-  { who: "u1", does: "pushes a question with 5 upvotes", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { upvotes: 5 })) },
-  { who: "u1", does: "pushes a question with a client-chosen timestamp", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { timestamp: Date.now() })) },
-  { who: "u1", does: "pushes a question under another displayName", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { displayName: "Teacher" })) },
-  { who: "u1", does: "pushes an empty question", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("u1", { text: "" })) },
+  { who: "student", does: "pushes a well-formed question with its own uid", expected: "allowed", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student")) },
+  { who: "student", does: "pushes a question with another student's uid", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { uid: uid("other student") })) },
+  { who: "student", does: 'pushes a question with uid "anon"', expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { uid: "anon" })) },
+  { who: "student", does: "pushes a question with a seventh field", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { extra: 1 })) },
+  { who: "student", does: "pushes a question with pinned true", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { pinned: true })) },
+  { who: "student", does: "pushes a question with 5 upvotes", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { upvotes: 5 })) },
+  { who: "student", does: "pushes a question with a client-chosen timestamp", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { timestamp: Date.now() })) },
+  { who: "student", does: "pushes a question under another displayName", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { displayName: "Teacher" })) },
+  { who: "student", does: "pushes an empty question", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { text: "" })) },
   {
-    who: "u1",
+    who: "student",
     does: "overwrites its own question",
     expected: "denied",
     run: async (c) => {
-      const posted = await push(ref(c.database, "questions/python-live/py-variables"), question("u1"));
-      await set(posted, question("u1", { text: "changed" }));
+      const posted = await push(ref(c.database, "questions/python-live/py-variables"), question("student"));
+      await set(posted, question("student", { text: "changed" }));
     },
   },
   {
-    who: "u1",
+    who: "student",
     does: "removes its own question",
     expected: "denied",
-    run: async (c) => remove(await push(ref(c.database, "questions/python-live/py-variables"), question("u1"))),
+    run: async (c) => remove(await push(ref(c.database, "questions/python-live/py-variables"), question("student"))),
   },
   {
     who: "signed out",
@@ -161,60 +183,78 @@ const databaseCases: Case[] = [
     expected: "denied",
     run: (c) => push(ref(c.database, "questions/python-live/py-variables"), { uid: "anon", displayName: "Student", text: "hi", timestamp: serverTimestamp(), pinned: false, upvotes: 0 }),
   },
-  { who: "u1", does: "reads questions/python-live/py-variables", expected: "denied", run: (c) => readBoth(c.database, "questions/python-live/py-variables") },
+  { who: "student", does: "reads questions/python-live/py-variables", expected: "denied", run: (c) => readBoth(c.database, "questions/python-live/py-variables") },
 
   // The roster.
-  { who: "u1", does: "reads its own roster entry", expected: "denied", run: (c) => readBoth(c.database, "enrollments/student@example,com") },
-  { who: "u1", does: "reads the roster", expected: "denied", run: (c) => readBoth(c.database, "enrollments") },
-  { who: "u1", does: "writes itself into the roster", expected: "denied", run: (c) => set(ref(c.database, `enrollments/x@example,com`), { fullAccess: true }) },
+  { who: "student", does: "reads its own roster entry", expected: "denied", run: (c) => readBoth(c.database, "enrollments/student@example,com") },
+  { who: "student", does: "reads the roster", expected: "denied", run: (c) => readBoth(c.database, "enrollments") },
+  { who: "stranger", does: "writes itself into the roster", expected: "denied", run: (c) => set(ref(c.database, `enrollments/${enrollmentKey(emailOf("stranger"))}`), { fullAccess: true }) },
+  { who: "student", does: "reads its own course_access copy", expected: "denied", run: (c) => readBoth(c.database, `course_access/${enrollmentKey(emailOf("student"))}`) },
+  { who: "stranger", does: "writes itself a course_access copy", expected: "denied", run: (c) => set(ref(c.database, `course_access/${enrollmentKey(emailOf("stranger"))}`), { fullAccess: true }) },
 ];
 
+const publishedCourses = (c: StudentClient) => query(collection(c.firestore, "courses"), where("status", "==", "published"));
 const progress = () => ({ enrolled_at: Timestamp.now(), last_accessed: Timestamp.now(), completed_lessons: [], step_completions: {} });
 
 const firestoreCases: Case[] = [
-  // The catalogue.
+  // The catalogue: the published courses for every signed-in user, the rest for each course's students.
   { who: "signed out", does: "reads courses/python-live", expected: "denied", run: (c) => getDoc(doc(c.firestore, "courses/python-live")) },
-  { who: "signed out", does: "queries the published courses", expected: "denied", run: (c) => getDocs(query(collection(c.firestore, "courses"), where("status", "==", "published"))) },
-  { who: "signed out", does: "reads the lessons of python-live", expected: "denied", run: (c) => getDocs(collection(c.firestore, "courses/python-live/lessons")) },
-  { who: "signed out", does: "reads the timeline of web-self-paced/html-basics", expected: "denied", run: (c) => getDocs(collection(c.firestore, "courses/web-self-paced/lessons/html-basics/timeline")) },
+  { who: "signed out", does: "queries the published courses", expected: "denied", run: (c) => getDocs(publishedCourses(c)) },
   {
-    who: "u1",
+    who: "stranger",
     does: "queries the published courses",
     expected: "allowed",
-    run: async (c) => {
-      const found = await getDocs(query(collection(c.firestore, "courses"), where("status", "==", "published")));
-      expect(found.docs.map((d) => d.id)).toEqual(["git-hybrid", "python-live", "web-self-paced"]);
-    },
+    run: async (c) => expect((await getDocs(publishedCourses(c))).docs.map((d) => d.id)).toEqual(["git-hybrid", "python-live", "web-self-paced"]),
   },
-  { who: "u1", does: "reads courses/python-live", expected: "allowed", run: (c) => getDoc(doc(c.firestore, "courses/python-live")) },
-  { who: "u1", does: "reads the lessons of python-live", expected: "allowed", run: (c) => getDocs(collection(c.firestore, "courses/python-live/lessons")) },
-  { who: "u1", does: "reads the timeline of web-self-paced/html-basics", expected: "allowed", run: (c) => getDocs(collection(c.firestore, "courses/web-self-paced/lessons/html-basics/timeline")) },
-  { who: "u1", does: "writes courses/python-live", expected: "denied", run: (c) => updateDoc(doc(c.firestore, "courses/python-live"), { title: "Mine now" }) },
-  { who: "u1", does: "creates a lesson", expected: "denied", run: (c) => setDoc(doc(c.firestore, "courses/python-live/lessons/extra"), { title: "Extra" }) },
-  { who: "u1", does: "deletes a timeline entry", expected: "denied", run: (c) => deleteDoc(doc(c.firestore, "courses/web-self-paced/lessons/html-basics/timeline/t000")) },
+  { who: "stranger", does: "reads the published courses/python-live", expected: "allowed", run: (c) => getDoc(doc(c.firestore, "courses/python-live")) },
+  { who: "stranger", does: "queries all courses, unpublished included", expected: "denied", run: (c) => getDocs(collection(c.firestore, "courses")) },
+  { who: "stranger", does: "reads the unpublished courses/rust-draft", expected: "denied", run: (c) => getDoc(doc(c.firestore, "courses/rust-draft")) },
+  { who: "full access", does: "reads the unpublished courses/rust-draft", expected: "allowed", run: (c) => getDoc(doc(c.firestore, "courses/rust-draft")) },
+  ...(
+    [
+      ["the lessons of python-live", "courses/python-live/lessons"],
+      ["the timeline of web-self-paced/html-basics", "courses/web-self-paced/lessons/html-basics/timeline"],
+    ] as const
+  ).flatMap(([what, path]): Case[] => [
+    { who: "signed out", does: `reads ${what}`, expected: "denied", run: (c) => getDocs(collection(c.firestore, path)) },
+    { who: "student", does: `reads ${what}`, expected: "allowed", run: (c) => getDocs(collection(c.firestore, path)) },
+    { who: "other student", does: `reads ${what}`, expected: "denied", run: (c) => getDocs(collection(c.firestore, path)) },
+    { who: "stranger", does: `reads ${what}`, expected: "denied", run: (c) => getDocs(collection(c.firestore, path)) },
+    { who: "unverified", does: `reads ${what}`, expected: "denied", run: (c) => getDocs(collection(c.firestore, path)) },
+    { who: "full access", does: `reads ${what}`, expected: "allowed", run: (c) => getDocs(collection(c.firestore, path)) },
+  ]),
+  { who: "student", does: "reads one lesson of python-live", expected: "allowed", run: (c) => getDoc(doc(c.firestore, "courses/python-live/lessons/py-variables")) },
+  { who: "other student", does: "reads one lesson of python-live", expected: "denied", run: (c) => getDoc(doc(c.firestore, "courses/python-live/lessons/py-variables")) },
+  { who: "other student", does: "reads the lessons of git-hybrid", expected: "allowed", run: (c) => getDocs(collection(c.firestore, "courses/git-hybrid/lessons")) },
+  { who: "student", does: "queries the lessons of every course (a collection group)", expected: "denied", run: (c) => getDocs(collectionGroup(c.firestore, "lessons")) },
+  { who: "student", does: "writes courses/python-live", expected: "denied", run: (c) => updateDoc(doc(c.firestore, "courses/python-live"), { title: "Mine now" }) },
+  { who: "student", does: "creates a lesson", expected: "denied", run: (c) => setDoc(doc(c.firestore, "courses/python-live/lessons/extra"), { title: "Extra" }) },
+  { who: "full access", does: "deletes a timeline entry", expected: "denied", run: (c) => deleteDoc(doc(c.firestore, "courses/web-self-paced/lessons/html-basics/timeline/t000")) },
+  { who: "student", does: "reads its own course_access copy", expected: "denied", run: (c) => getDoc(doc(c.firestore, `course_access/${enrollmentKey(emailOf("student"))}`)) },
+  { who: "stranger", does: "writes itself a course_access copy", expected: "denied", run: (c) => setDoc(doc(c.firestore, `course_access/${enrollmentKey(emailOf("stranger"))}`), { fullAccess: true, courses: {} }) },
 
   // Progress: each student's own only.
   {
-    who: "u1",
+    who: "student",
     does: "creates, reads and updates its own progress",
     expected: "allowed",
     run: async (c) => {
-      const mine = doc(c.firestore, `progress/${uid("u1")}/courses/python-live`);
+      const mine = doc(c.firestore, `progress/${uid("student")}/courses/python-live`);
       await setDoc(mine, progress());
       await updateDoc(mine, { "step_completions.py-variables:welcome": { completed_at: Timestamp.now(), notes: null }, last_accessed: Timestamp.now() });
       expect((await getDoc(mine)).data()?.step_completions).toHaveProperty(["py-variables:welcome"]);
     },
   },
-  { who: "u1", does: "lists its own course progress", expected: "allowed", run: (c) => getDocs(collection(c.firestore, `progress/${uid("u1")}/courses`)) },
-  { who: "u1", does: "reads u2's progress", expected: "denied", run: (c) => getDoc(doc(c.firestore, `progress/${uid("u2")}/courses/python-live`)) },
-  { who: "u1", does: "writes u2's progress", expected: "denied", run: (c) => setDoc(doc(c.firestore, `progress/${uid("u2")}/courses/python-live`), progress()) },
-  { who: "u1", does: "lists u2's course progress", expected: "denied", run: (c) => getDocs(collection(c.firestore, `progress/${uid("u2")}/courses`)) },
-  { who: "u1", does: "queries progress without the uid constraint", expected: "denied", run: (c) => getDocs(collection(c.firestore, "progress")) },
-  { who: "u1", does: "queries every student's course progress (a collection group)", expected: "denied", run: (c) => getDocs(collectionGroup(c.firestore, "courses")) },
-  { who: "signed out", does: "reads u1's progress", expected: "denied", run: (c) => getDoc(doc(c.firestore, `progress/${uid("u1")}/courses/python-live`)) },
+  { who: "student", does: "lists its own course progress", expected: "allowed", run: (c) => getDocs(collection(c.firestore, `progress/${uid("student")}/courses`)) },
+  { who: "student", does: "reads another student's progress", expected: "denied", run: (c) => getDoc(doc(c.firestore, `progress/${uid("other student")}/courses/python-live`)) },
+  { who: "student", does: "writes another student's progress", expected: "denied", run: (c) => setDoc(doc(c.firestore, `progress/${uid("other student")}/courses/python-live`), progress()) },
+  { who: "student", does: "lists another student's course progress", expected: "denied", run: (c) => getDocs(collection(c.firestore, `progress/${uid("other student")}/courses`)) },
+  { who: "student", does: "queries progress without the uid constraint", expected: "denied", run: (c) => getDocs(collection(c.firestore, "progress")) },
+  { who: "student", does: "queries every student's course progress (a collection group)", expected: "denied", run: (c) => getDocs(collectionGroup(c.firestore, "courses")) },
+  { who: "signed out", does: "reads u1's progress", expected: "denied", run: (c) => getDoc(doc(c.firestore, `progress/${uid("student")}/courses/python-live`)) },
 
   // Nothing else.
-  { who: "u1", does: "writes a document outside the catalogue and progress", expected: "denied", run: (c) => setDoc(doc(c.firestore, "notes/n1"), { text: "hi" }) },
+  { who: "student", does: "writes a document outside the catalogue and progress", expected: "denied", run: (c) => setDoc(doc(c.firestore, "notes/n1"), { text: "hi" }) },
 ];
 
 /** A pending node written by the server, as if a desktop client had written it. */
@@ -257,10 +297,12 @@ async function outcome(run: () => PromiseLike<unknown>): Promise<Outcome> {
 
 beforeAll(async () => {
   clients.set("signed out", newStudentClient());
-  for (const who of ["u1", "u2"] as const) {
-    const email = uniqueEmail(`rules-${who}`);
-    const user = await adminAuth().createUser({ email, emailVerified: true });
+  for (const who of ["student", "other student", "stranger", "unverified", "full access"] as const) {
+    const email = uniqueEmail(`rules-${who.replace(" ", "-")}`);
+    const user = await adminAuth().createUser({ email, emailVerified: who !== "unverified" });
     users.set(who, { uid: user.uid, email });
+    const entry = ROSTER[who];
+    if (entry) await writeNode(`enrollments/${enrollmentKey(email)}`, entry);
     const c = newStudentClient();
     await signInWithToken(c, await adminAuth().createCustomToken(user.uid));
     clients.set(who, c);
@@ -269,6 +311,7 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await Promise.all([...clients.values()].map((c) => c.close()));
+  await Promise.all([...users.values()].map(({ email }) => writeNode(`enrollments/${enrollmentKey(email)}`, null)));
 });
 
 const titled = (cases: Case[]) => cases.map((c) => [`${c.who} ${c.does}: ${c.expected}`, c] as const);
@@ -279,5 +322,60 @@ describe.each([
 ])("%s", (_name, cases) => {
   it.each(titled(cases))("%s", async (_title, { who, run, expected }) => {
     expect(await outcome(() => run(clients.get(who)!))).toBe(expected);
+  });
+});
+
+describe("the demo roster", () => {
+  const COURSES = ["python-live", "web-self-paced", "git-hybrid", "rust-draft"];
+
+  it.each([...DEMO_ROSTER.map((e) => e.email), "stranger@example.com"])(
+    "%s reads the lessons and live class of exactly the courses getStudentAccess opens",
+    async (email) => {
+      const user = await adminAuth()
+        .getUserByEmail(email)
+        .catch(() => adminAuth().createUser({ email, emailVerified: true }));
+      if (!user.emailVerified) await adminAuth().updateUser(user.uid, { emailVerified: true });
+      const c = newStudentClient();
+      try {
+        await signInWithToken(c, await adminAuth().createCustomToken(user.uid));
+        const access = await c.call<StudentAccess>("getStudentAccess");
+        const reads = async (course: string) => ({
+          lessons: await outcome(() => getDocs(collection(c.firestore, `courses/${course}/lessons`))),
+          session: await outcome(() => readBoth(c.database, `sessions/${course}`)),
+        });
+        const opened = (course: string): Outcome => (access.fullAccess || access.courseIds.includes(course) ? "allowed" : "denied");
+        const actual = Object.fromEntries(await Promise.all(COURSES.map(async (course) => [course, await reads(course)])));
+        expect(actual).toEqual(Object.fromEntries(COURSES.map((course) => [course, { lessons: opened(course), session: opened(course) }])));
+      } finally {
+        await c.close();
+      }
+    },
+  );
+});
+
+describe("a change of the roster", () => {
+  it("opens and closes a course's lessons and live class at once, in both databases", async () => {
+    const email = uniqueEmail("rules-roster-change");
+    const user = await adminAuth().createUser({ email, emailVerified: true });
+    const c = newStudentClient();
+    const reads = async () => ({
+      lessons: await outcome(() => getDocs(collection(c.firestore, "courses/git-hybrid/lessons"))),
+      session: await outcome(() => readBoth(c.database, "sessions/git-hybrid")),
+    });
+    try {
+      await signInWithToken(c, await adminAuth().createCustomToken(user.uid));
+      expect(await reads()).toEqual({ lessons: "denied", session: "denied" });
+      await writeNode(`enrollments/${enrollmentKey(email)}`, { courseIds: ["git-hybrid"] });
+      expect(await reads()).toEqual({ lessons: "allowed", session: "allowed" });
+      await writeNode(`enrollments/${enrollmentKey(email)}/courseIds`, ["python-live"]);
+      expect(await reads()).toEqual({ lessons: "denied", session: "denied" });
+      await writeNode(`enrollments/${enrollmentKey(email)}`, { fullAccess: true });
+      expect(await reads()).toEqual({ lessons: "allowed", session: "allowed" });
+      await writeNode(`enrollments/${enrollmentKey(email)}`, null);
+      expect(await reads()).toEqual({ lessons: "denied", session: "denied" });
+    } finally {
+      await c.close();
+      await writeNode(`enrollments/${enrollmentKey(email)}`, null);
+    }
   });
 });

@@ -15,9 +15,13 @@ export interface Subscriber {
   push(message: DataPush): void;
 }
 
+/** Told of every change after it is made, with the whole tree before and after it. */
+export type Observer = (change: Change, before: Json, after: Json) => void;
+
 export class Database {
   private root: Json = null;
   private readonly subscribers = new Set<Subscriber>();
+  private readonly observers: Observer[] = [];
 
   constructor(
     private readonly clock: () => number = Date.now,
@@ -31,6 +35,11 @@ export class Database {
 
   unsubscribe(s: Subscriber): void {
     this.subscribers.delete(s);
+  }
+
+  /** Server-side reactions to writes (the local stand-in for database-triggered functions). */
+  observe(observer: Observer): void {
+    this.observers.push(observer);
   }
 
   get(path: Path): Json {
@@ -112,5 +121,6 @@ export class Database {
     const before = this.root;
     this.root = after;
     for (const s of this.subscribers) for (const push of planPushes(s.listens(), change, before, after)) s.push(push);
+    for (const observe of this.observers) observe(change, before, after);
   }
 }

@@ -57,6 +57,11 @@ export async function loadDatabase(targets: SeedTargets, nowMs = Date.now()): Pr
   );
 }
 
+/**
+ * The catalogue first: loading the roster into the database writes its copies into
+ * Firestore (course_access), which emptying Firestore afterwards would lose.
+ */
 export async function loadSeed(targets: SeedTargets): Promise<void> {
-  await Promise.all([loadCatalogue(targets), loadDatabase(targets)]);
+  await loadCatalogue(targets);
+  await loadDatabase(targets);
 }

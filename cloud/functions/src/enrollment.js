@@ -4,6 +4,14 @@
 
 export const ENROLLMENTS_PATH = "enrollments";
 
+// The copy of each roster entry that the security rules of both databases read, kept by
+// the function syncCourseAccess under the entry's own key in the Realtime Database and
+// in Cloud Firestore. No client can read or write it either.
+export const COURSE_ACCESS_PATH = "course_access";
+
+// What a Realtime Database key cannot hold, so cannot be a key of the copy's course map.
+const FORBIDDEN_IN_DATABASE_KEYS = /[.$#[\]/\u0000-\u001f\u007f]/;
+
 // Characters a Realtime Database key may not hold, plus the two used by the encoding
 // itself ("%" and ","), so that distinct addresses always get distinct keys.
 const ESCAPED_KEY_CHARACTERS = /[%,#$[\]/\u0000-\u001f\u007f]/g;
@@ -59,4 +67,20 @@ function courseIdsOf(value) {
 
 function byIndex(a, b) {
   return Number(a) - Number(b) || (a < b ? -1 : a > b ? 1 : 0);
+}
+
+/**
+ * The rules' copy of a roster entry: { fullAccess, courses: { <courseId>: true } }, or null
+ * when the entry enrolls nobody. A map lets both rule languages look a course up by id.
+ * Course ids a database key cannot hold are left out: such a course opens to nobody
+ * through the rules (it could have no live session node either).
+ */
+export function courseAccessRecord(entry) {
+  const access = studentAccessFromRoster(entry);
+  if (!access.enrolled) return null;
+  const courses = {};
+  for (const id of access.courseIds) {
+    if (!FORBIDDEN_IN_DATABASE_KEYS.test(id) && new TextEncoder().encode(id).length <= 768) courses[id] = true;
+  }
+  return { fullAccess: access.fullAccess, courses };
 }
