@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { DATABASE_NAMESPACE, LOCAL_CLOUD_URLS } from "../devcloud/config.ts";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { startApp, type App } from "./harness.ts";
+import { startApp, waitInPage, type App } from "./harness.ts";
 import {
   pageText,
   requestLink,
@@ -114,7 +114,9 @@ describe("sign-in in the real program", () => {
     assert.equal(await driver.executeScript("return getComputedStyle(document.body).overflow"), "hidden");
     t.diagnostic(`dark: ${await screenshot(driver, "signin-dark")}`);
 
-    await driver.executeScript('localStorage.setItem("qlm_theme", "light"); location.reload();');
+    // Mark the old document so the wait below cannot match it before the reload replaces it.
+    await driver.executeScript('window.__beforeReload = true; localStorage.setItem("qlm_theme", "light"); location.reload();');
+    await waitInPage(driver, "!window.__beforeReload && document.readyState === 'complete'");
     await waitForSignInScreen(driver);
     assert.equal(await driver.executeScript("return document.documentElement.dataset.theme"), "light");
     assert.deepEqual(await tokensOfPage(driver), LIGHT_TOKENS);

@@ -159,7 +159,7 @@ const databaseCases: Case[] = [
   { who: "student", does: "pushes a question with a seventh field", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { extra: 1 })) },
   { who: "student", does: "pushes a question with pinned true", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { pinned: true })) },
   { who: "student", does: "pushes a question with 5 upvotes", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { upvotes: 5 })) },
-  { who: "student", does: "pushes a question with a client-chosen timestamp", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { timestamp: Date.now() })) },
+  { who: "student", does: "pushes a question with a client-chosen timestamp", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { timestamp: Date.now() - 60_000 })) },
   { who: "student", does: "pushes a question under another displayName", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { displayName: "Teacher" })) },
   { who: "student", does: "pushes an empty question", expected: "denied", run: (c) => push(ref(c.database, "questions/python-live/py-variables"), question("student", { text: "" })) },
   {
