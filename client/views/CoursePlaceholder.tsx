@@ -1,6 +1,7 @@
 // Stand-in for a course view until it is built: the header with the way back, behind the course
 // access rule, the course's lessons read through the lesson plan and the step guide (every
-// lesson and step open, nothing recorded), and the assistant chat about the viewed lesson.
+// lesson and step open, nothing recorded), the view's own column (`children`) beside them, and
+// the assistant chat about the viewed lesson.
 import { createMemo, createResource, createSignal, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "../app/CourseAccessGuard";
@@ -14,6 +15,9 @@ import { getCourse, getLessons } from "../data/catalogue";
 export interface CoursePlaceholderProps {
   /** The self-paced player's stand-in: its chat offers no escalation. */
   selfPaced?: boolean;
+  /** The terminal session the chat may ask for its working directory. */
+  ptyId?: number;
+  children?: JSX.Element;
 }
 
 export function CoursePlaceholder(props: CoursePlaceholderProps): JSX.Element {
@@ -37,13 +41,20 @@ export function CoursePlaceholder(props: CoursePlaceholderProps): JSX.Element {
           <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>{params.courseId}</span>
           <ThemeButton size={28} fill="var(--color-elevated)" />
         </header>
-        <LessonPreview courseId={params.courseId} selfPaced={props.selfPaced === true} />
+        <LessonPreview courseId={params.courseId} selfPaced={props.selfPaced === true} ptyId={props.ptyId}>
+          {props.children}
+        </LessonPreview>
       </div>
     </CourseAccessGuard>
   );
 }
 
-function LessonPreview(props: { courseId: string; selfPaced: boolean }): JSX.Element {
+function LessonPreview(props: {
+  courseId: string;
+  selfPaced: boolean;
+  ptyId?: number;
+  children?: JSX.Element;
+}): JSX.Element {
   const [course] = createResource(() => props.courseId, getCourse);
   const [lessons] = createResource(() => props.courseId, getLessons);
   const [lessonIndex, setLessonIndex] = createSignal(0);
@@ -72,11 +83,13 @@ function LessonPreview(props: { courseId: string; selfPaced: boolean }): JSX.Ele
           canGoNext={viewedIndex() < steps().length - 1}
         />
       </div>
+      {props.children}
       <AssistantChat
         courseId={props.courseId}
         courseTitle={course()?.title ?? ""}
         activeLesson={lessons()?.[lessonIndex()] ?? null}
         hideEscalate={props.selfPaced}
+        ptyId={props.ptyId}
       />
     </main>
   );

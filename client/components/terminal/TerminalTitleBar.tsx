@@ -1,0 +1,21 @@
+// The bar both course views place directly above the terminal panel.
+import type { JSX } from "solid-js";
+import { Icon } from "../Icon";
+
+export function TerminalTitleBar(): JSX.Element {
+  return (
+    <div
+      class="flex items-center flex-shrink-0"
+      style={{
+        gap: "8px",
+        padding: "8px 12px",
+        background: "var(--color-surface)",
+        "border-bottom": "1px solid var(--color-border)",
+      }}
+    >
+      <Icon name="terminal" size={13} color="var(--color-teal)" />
+      <span style={{ "font-size": "12px", "font-weight": 600, color: "var(--color-fg)" }}>Terminal</span>
+      <span style={{ "font-size": "10px", color: "var(--color-fg-muted)" }}>Your local machine</span>
+    </div>
+  );
+}

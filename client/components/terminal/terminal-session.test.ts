@@ -1,0 +1,310 @@
+// The panel's session against a fake host bridge object (the one the desktop host defines on the
+// page, reached through the real bridge wrapper), a fake widget and fake timers.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { deferred, type Deferred } from "../../app/testing/deferred";
+import type { HostBridge } from "../../host/bridge";
+import { openTerminalSession, type TerminalWidget } from "./terminal-session";
+
+const YELLOW = "\x1b[33m";
+const RED = "\x1b[31m";
+const RESET = "\x1b[0m";
+
+interface Call {
+  command: string;
+  args: Record<string, unknown>;
+  at: number;
+  answer: Deferred<unknown>;
+}
+
+/** The host's bridge object; every call waits until the test answers it, unless auto-answered. */
+class FakeHost implements HostBridge {
+  readonly window = "main";
+  calls: Call[] = [];
+  /** Answers read_pty at once with an empty read unless a test queues its own answers. */
+  autoRead = true;
+  invoke(command: string, args: Record<string, unknown>) {
+    const answer = deferred<unknown>();
+    this.calls.push({ command, args, at: Date.now(), answer });
+    if (command !== "spawn_pty" && command !== "read_pty") answer.resolve(null);
+    if (command === "read_pty" && this.autoRead) answer.resolve({ output: "", running: true, statusMessage: null });
+    return answer.promise;
+  }
+  named(command: string) {
+    return this.calls.filter((call) => call.command === command);
+  }
+  last(command: string) {
+    const calls = this.named(command);
+    return calls[calls.length - 1];
+  }
+}
+
+class FakeWidget implements TerminalWidget {
+  cols = 80;
+  rows = 24;
+  written: string[] = [];
+  /** When set, writes wait for the test to finish them, as a busy widget would. */
+  holdWrites = false;
+  pendingWrites: (() => void)[] = [];
+  input: ((data: string) => void) | undefined;
+  sizeListener: (() => void) | undefined;
+  watching = false;
+  disposed = false;
+  fits = 0;
+  fit() {
+    this.fits++;
+  }
+  write(data: string, done?: () => void) {
+    this.written.push(data);
+    if (this.holdWrites) this.pendingWrites.push(() => done?.());
+    else done?.();
+  }
+  onInput(listener: (data: string) => void) {
+    this.input = listener;
+  }
+  watchSize(listener: () => void) {
+    this.sizeListener = listener;
+    this.watching = true;
+    listener();
+    return () => {
+      this.watching = false;
+    };
+  }
+  dispose() {
+    this.disposed = true;
+  }
+  type(data: string) {
+    this.input?.(data);
+  }
+  get text() {
+    return this.written.join("");
+  }
+}
+
+let host: FakeHost;
+let widget: FakeWidget;
+let errors: unknown[][];
+
+function inTheDesktopHost(present: boolean) {
+  if (present) {
+    window.__QLM_DESKTOP__ = true;
+    window.__QLM_HOST__ = host;
+  } else {
+    delete window.__QLM_DESKTOP__;
+    delete window.__QLM_HOST__;
+  }
+}
+
+/** Opens a session and lets spawn_pty answer `id`. */
+async function open(id = 7) {
+  const ptyIds: (number | undefined)[] = [];
+  const session = openTerminalSession({ widget, onPtyId: (value) => ptyIds.push(value) });
+  host.last("spawn_pty").answer.resolve(id);
+  await vi.advanceTimersByTimeAsync(0);
+  return { session, ptyIds };
+}
+
+const flush = () => vi.advanceTimersByTimeAsync(0);
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: 0 });
+  host = new FakeHost();
+  widget = new FakeWidget();
+  inTheDesktopHost(true);
+  errors = [];
+  vi.spyOn(console, "error").mockImplementation((...args: unknown[]) => void errors.push(args));
+});
+
+afterEach(() => {
+  inTheDesktopHost(false);
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("opening", () => {
+  it("outside the desktop host shows only the notice and sends nothing", async () => {
+    inTheDesktopHost(false);
+    const ptyIds: unknown[] = [];
+    const session = openTerminalSession({ widget, onPtyId: (id) => ptyIds.push(id) });
+    await vi.advanceTimersByTimeAsync(5_000);
+    widget.type("ls\r");
+    expect(widget.text).toBe(`\r\n${YELLOW}Terminal is only available in the desktop app.${RESET}\r\n`);
+    expect(host.calls).toEqual([]);
+    session.close();
+    expect(host.calls).toEqual([]);
+    expect(widget.disposed).toBe(true);
+  });
+
+  it("opens a session of the widget's size, reports it and follows the first size notification", async () => {
+    widget.cols = 91;
+    widget.rows = 33;
+    const { ptyIds } = await open(7);
+    expect(host.named("spawn_pty").map((call) => call.args)).toEqual([{ cols: 91, rows: 33 }]);
+    expect(ptyIds).toEqual([7]);
+    expect(widget.watching).toBe(true);
+    expect(host.named("resize_pty").map((call) => call.args)).toEqual([{ id: 7, cols: 91, rows: 33 }]);
+
+    widget.cols = 100;
+    widget.sizeListener?.();
+    expect(host.last("resize_pty").args).toEqual({ id: 7, cols: 100, rows: 33 });
+    expect(widget.fits).toBe(2);
+  });
+
+  it.each([
+    ["a native error text unchanged", "Failed to open PTY: out of descriptors", "Failed to open PTY: out of descriptors"],
+    ["an object as JSON", { code: 7 }, '{"code":7}'],
+  ])("a failed start shows %s in red, logs it and never retries", async (_name, failure, shown) => {
+    const ptyIds: unknown[] = [];
+    openTerminalSession({ widget, onPtyId: (id) => ptyIds.push(id) });
+    host.last("spawn_pty").answer.reject(failure);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(widget.text).toBe(`\r\n${RED}Failed to start terminal session.${RESET}\r\n${RED}${shown}${RESET}\r\n`);
+    expect(errors).toEqual([["PTY spawn error:", failure]]);
+    expect(host.calls.map((call) => call.command)).toEqual(["spawn_pty"]);
+    expect(ptyIds).toEqual([]);
+  });
+
+  it("a session that opens after the panel closed is closed at once and never reported", async () => {
+    const ptyIds: unknown[] = [];
+    const session = openTerminalSession({ widget, onPtyId: (id) => ptyIds.push(id) });
+    session.close();
+    host.last("spawn_pty").answer.resolve(9);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(ptyIds).toEqual([undefined]);
+    expect(host.calls.map((call) => [call.command, call.args])).toEqual([
+      ["spawn_pty", { cols: 80, rows: 24 }],
+      ["kill_pty", { id: 9 }],
+    ]);
+  });
+});
+
+describe("polling", () => {
+  const readGaps = () => {
+    const reads = host.named("read_pty").map((call) => call.at);
+    return reads.map((at, i) => at - (i === 0 ? 0 : reads[i - 1]));
+  };
+
+  it("polls an idle session after 33, 66, 132, 264 and then every 400 ms", async () => {
+    await open();
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(readGaps()).toEqual([33, 66, 132, 264, 400, 400, 400]);
+    expect(host.named("read_pty").every((call) => call.args.id === 7)).toBe(true);
+  });
+
+  it("writes output as received and comes back after 33 ms", async () => {
+    await open();
+    await vi.advanceTimersByTimeAsync(33 + 66 + 132);
+    host.autoRead = false;
+    await vi.advanceTimersByTimeAsync(264);
+    host.last("read_pty").answer.resolve({ output: "\x1b[32mok\x1b[0m\r\n", running: true, statusMessage: null });
+    host.autoRead = true;
+    await vi.advanceTimersByTimeAsync(33 + 66);
+    expect(widget.text).toBe("\x1b[32mok\x1b[0m\r\n");
+    expect(readGaps()).toEqual([33, 66, 132, 264, 33, 66]);
+  });
+
+  it("asks again only once the widget has processed the previous output", async () => {
+    await open();
+    host.autoRead = false;
+    widget.holdWrites = true;
+    await vi.advanceTimersByTimeAsync(33);
+    host.last("read_pty").answer.resolve({ output: "y\r\n".repeat(1000), running: true, statusMessage: null });
+    widget.type("\x03");
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(host.named("read_pty")).toHaveLength(1);
+
+    widget.pendingWrites.shift()?.();
+    await vi.advanceTimersByTimeAsync(32);
+    expect(host.named("read_pty")).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(host.named("read_pty")).toHaveLength(2);
+  });
+
+  it("never has two reads outstanding, and a slow read only delays the next", async () => {
+    await open();
+    host.autoRead = false;
+    await vi.advanceTimersByTimeAsync(33);
+    widget.type("a");
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(host.named("read_pty")).toHaveLength(1);
+    // Keys typed while that read was out keep the next one quick though it came back empty.
+    host.last("read_pty").answer.resolve({ output: "", running: true, statusMessage: null });
+    await vi.advanceTimersByTimeAsync(33);
+    expect(host.named("read_pty")).toHaveLength(2);
+  });
+
+  it("a failed read shows only in the console and the next comes after 400 ms", async () => {
+    await open();
+    host.autoRead = false;
+    await vi.advanceTimersByTimeAsync(33);
+    host.last("read_pty").answer.reject("PTY session 7 not found");
+    await vi.advanceTimersByTimeAsync(399);
+    expect(host.named("read_pty")).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(host.named("read_pty")).toHaveLength(2);
+    expect(errors).toEqual([["PTY read error:", "PTY session 7 not found"]]);
+    expect(widget.text).toBe("");
+  });
+
+  it("a key typed while idle brings the next read to 33 ms, and steady typing cannot hold it back", async () => {
+    await open();
+    await vi.advanceTimersByTimeAsync(33 + 66 + 132 + 264 + 400 + 100);
+    expect(host.named("read_pty")).toHaveLength(5);
+    widget.type("l");
+    expect(host.last("write_pty").args).toEqual({ id: 7, data: "l" });
+    await vi.advanceTimersByTimeAsync(20);
+    widget.type("s");
+    await vi.advanceTimersByTimeAsync(13);
+    expect(host.named("read_pty")).toHaveLength(6);
+    // Quiet again: back to doubling from the floor.
+    await vi.advanceTimersByTimeAsync(66 + 132);
+    expect(readGaps().slice(5)).toEqual([133, 66, 132]);
+  });
+});
+
+describe("the shell ending", () => {
+  it.each([
+    ["its status", "Exited with code 3", "Exited with code 3"],
+    ["the default reason", null, "session ended"],
+  ])("shows the closing line with %s after the last output, closes the session and drops keys", async (_name, status, reason) => {
+    const { session, ptyIds } = await open(7);
+    host.autoRead = false;
+    await vi.advanceTimersByTimeAsync(33);
+    host.last("read_pty").answer.resolve({ output: "bye\r\n", running: false, statusMessage: status });
+    await flush();
+    expect(widget.text).toBe(`bye\r\n\r\n${YELLOW}Terminal session closed: ${reason}.${RESET}\r\n`);
+    expect(host.named("kill_pty").map((call) => call.args)).toEqual([{ id: 7 }]);
+    expect(ptyIds).toEqual([7]);
+
+    widget.type("ls\r");
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(host.named("read_pty")).toHaveLength(1);
+    expect(host.named("write_pty")).toEqual([]);
+
+    session.close();
+    expect(host.named("kill_pty")).toHaveLength(1);
+    expect(ptyIds).toEqual([7, undefined]);
+  });
+});
+
+describe("closing", () => {
+  it("while a read is outstanding closes the session, tells the view and discards the late result", async () => {
+    const { session, ptyIds } = await open(7);
+    host.autoRead = false;
+    await vi.advanceTimersByTimeAsync(33);
+    session.close();
+    expect(host.named("kill_pty").map((call) => call.args)).toEqual([{ id: 7 }]);
+    expect(ptyIds).toEqual([7, undefined]);
+    expect(widget.disposed).toBe(true);
+    expect(widget.watching).toBe(false);
+
+    host.last("read_pty").answer.resolve({ output: "late", running: false, statusMessage: "Success" });
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(widget.text).toBe("");
+    expect(host.named("read_pty")).toHaveLength(1);
+    expect(host.named("kill_pty")).toHaveLength(1);
+    expect(errors).toEqual([]);
+
+    session.close();
+    expect(ptyIds).toEqual([7, undefined]);
+  });
+});

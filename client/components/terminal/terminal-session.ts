@@ -1,0 +1,171 @@
+// The terminal panel's session, apart from the widget's own code: opens one native terminal
+// session, pulls its output into the widget by polling, forwards input and size changes, and
+// closes the session when the panel leaves the page.
+//
+// At most one read is outstanding, and the next read is scheduled only once the widget has
+// processed what the previous one returned: a program that prints without pause then waits on
+// the native side's bounded buffer instead of piling its output up in the page.
+import { inDesktopHost, invoke } from "../../host/bridge";
+import { delayAfterRead, pollSoonerAfterInput, POLL_MIN_MS, type ReadOutcome } from "./poll-schedule";
+import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
+
+/** What the session needs of the terminal widget; created, attached and fitted by its owner. */
+export interface TerminalWidget {
+  readonly cols: number;
+  readonly rows: number;
+  /** Sizes the grid to the container. */
+  fit(): void;
+  /** Writes text with escape sequences; `done` runs once the widget has processed it. */
+  write(data: string, done?: () => void): void;
+  /** Sets the listener for what the widget emits as input (keys, pastes, terminal replies). */
+  onInput(listener: (data: string) => void): void;
+  /** Starts watching the container's size; the first call of `listener` comes at once. */
+  watchSize(listener: () => void): () => void;
+  dispose(): void;
+}
+
+export interface TerminalSessionOptions {
+  widget: TerminalWidget;
+  /** Told the session id once the session has opened, and undefined when the panel closes. */
+  onPtyId?: (id: number | undefined) => void;
+}
+
+export interface TerminalSession {
+  /** Closes the session and disposes of the widget; runs once, later calls do nothing. */
+  close(): void;
+}
+
+interface PtyReadResult {
+  output?: unknown;
+  running?: unknown;
+  statusMessage?: unknown;
+}
+
+const ignore = () => undefined;
+
+export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions): TerminalSession {
+  let ptyId: number | undefined;
+  let closed = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let timerDueAt = 0;
+  let delay = POLL_MIN_MS;
+  let reading = false;
+  let typedDuringRead = false;
+  let stopWatchingSize: (() => void) | undefined;
+
+  const kill = (id: number) => void invoke("kill_pty", { id }).catch(ignore);
+
+  function cancelTimer(): void {
+    if (timer !== undefined) clearTimeout(timer);
+    timer = undefined;
+  }
+
+  function schedule(ms: number): void {
+    cancelTimer();
+    if (closed || ptyId === undefined) return;
+    timerDueAt = Date.now() + ms;
+    timer = setTimeout(poll, ms);
+  }
+
+  function writeToWidget(data: string): Promise<void> {
+    return new Promise((resolve) => widget.write(data, resolve));
+  }
+
+  async function poll(): Promise<void> {
+    timer = undefined;
+    if (closed || ptyId === undefined || reading) {
+      schedule(delay);
+      return;
+    }
+    reading = true;
+    typedDuringRead = false;
+    const id = ptyId;
+    let outcome: ReadOutcome;
+    try {
+      const result = await invoke<PtyReadResult>("read_pty", { id });
+      if (closed) return;
+      const output = typeof result?.output === "string" ? result.output : "";
+      if (output !== "") {
+        await writeToWidget(output);
+        if (closed) return;
+      }
+      if (result?.running === false) {
+        widget.write(sessionClosedLine(result.statusMessage));
+        ptyId = undefined;
+        cancelTimer();
+        kill(id);
+        reading = false;
+        return;
+      }
+      outcome = output !== "" ? "output" : "empty";
+    } catch (failure) {
+      if (closed) return;
+      console.error("PTY read error:", failure);
+      outcome = "failed";
+    }
+    delay = delayAfterRead(delay, outcome, typedDuringRead);
+    reading = false;
+    schedule(delay);
+  }
+
+  function sendInput(data: string): void {
+    if (closed || ptyId === undefined) return;
+    void invoke("write_pty", { id: ptyId, data }).catch(ignore);
+    // The echo should show at once even after a quiet spell, when the next read is far off.
+    delay = POLL_MIN_MS;
+    if (reading) typedDuringRead = true;
+    if (pollSoonerAfterInput(reading, timer === undefined ? null : timerDueAt - Date.now())) schedule(POLL_MIN_MS);
+  }
+
+  function followSize(): void {
+    try {
+      widget.fit();
+      if (!closed && ptyId !== undefined) {
+        void invoke("resize_pty", { id: ptyId, cols: widget.cols, rows: widget.rows }).catch(ignore);
+      }
+    } catch {
+      // A size that cannot be followed leaves the grid as it was.
+    }
+  }
+
+  async function start(): Promise<void> {
+    try {
+      const id = await invoke<number>("spawn_pty", { cols: widget.cols, rows: widget.rows });
+      if (closed) {
+        kill(id);
+        return;
+      }
+      ptyId = id;
+      onPtyId?.(id);
+      schedule(POLL_MIN_MS);
+      widget.onInput(sendInput);
+      stopWatchingSize = widget.watchSize(followSize);
+    } catch (failure) {
+      if (!closed) widget.write(failedStartLines(failure));
+      cancelTimer();
+      if (ptyId !== undefined) kill(ptyId);
+      ptyId = undefined;
+      console.error("PTY spawn error:", failure);
+    }
+  }
+
+  if (inDesktopHost()) {
+    void start();
+  } else {
+    widget.write(OUTSIDE_HOST_NOTICE);
+  }
+
+  return {
+    close() {
+      if (closed) return;
+      closed = true;
+      cancelTimer();
+      stopWatchingSize?.();
+      stopWatchingSize = undefined;
+      if (ptyId !== undefined) kill(ptyId);
+      ptyId = undefined;
+      onPtyId?.(undefined);
+      widget.dispose();
+    },
+  };
+}
