@@ -1,7 +1,7 @@
 // The panel's session against a fake host bridge object (the one the desktop host defines on the
 // page, reached through the real bridge wrapper), a fake widget and fake timers.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deferred, type Deferred } from "../../app/testing/deferred";
+import { deferred, type Deferred } from "../../testing/deferred";
 import type { HostBridge } from "../../host/bridge";
 import { openTerminalSession, type TerminalWidget } from "./terminal-session";
 
@@ -202,21 +202,26 @@ describe("polling", () => {
     expect(readGaps()).toEqual([33, 66, 132, 264, 33, 66]);
   });
 
-  it("asks again only once the widget has processed the previous output", async () => {
+  it("holds reading back while the widget has two chunks unprocessed, and resumes as it catches up", async () => {
     await open();
     host.autoRead = false;
     widget.holdWrites = true;
+    const flood = { output: "y\r\n".repeat(1000), running: true, statusMessage: null };
     await vi.advanceTimersByTimeAsync(33);
-    host.last("read_pty").answer.resolve({ output: "y\r\n".repeat(1000), running: true, statusMessage: null });
+    host.last("read_pty").answer.resolve(flood);
+    // The next chunk is read while the widget works on the first.
+    await vi.advanceTimersByTimeAsync(33);
+    expect(host.named("read_pty")).toHaveLength(2);
+    host.last("read_pty").answer.resolve(flood);
     widget.type("\x03");
     await vi.advanceTimersByTimeAsync(5_000);
-    expect(host.named("read_pty")).toHaveLength(1);
+    expect(host.named("read_pty")).toHaveLength(2);
+    expect(host.last("write_pty").args).toEqual({ id: 7, data: "\x03" });
 
     widget.pendingWrites.shift()?.();
-    await vi.advanceTimersByTimeAsync(32);
-    expect(host.named("read_pty")).toHaveLength(1);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(host.named("read_pty")).toHaveLength(2);
+    await flush();
+    expect(host.named("read_pty")).toHaveLength(3);
+    expect(widget.written).toHaveLength(2);
   });
 
   it("never has two reads outstanding, and a slow read only delays the next", async () => {

@@ -2,9 +2,11 @@
 // session, pulls its output into the widget by polling, forwards input and size changes, and
 // closes the session when the panel leaves the page.
 //
-// At most one read is outstanding, and the next read is scheduled only once the widget has
-// processed what the previous one returned: a program that prints without pause then waits on
-// the native side's bounded buffer instead of piling its output up in the page.
+// At most one read is outstanding, and no read goes out while the widget still holds
+// CHUNKS_IN_WIDGET chunks it has not processed: a program that prints without pause then waits on
+// the native side's bounded buffer instead of piling its output up in the page. One chunk may
+// wait in the widget while the next is read, so the widget is not left idle during the read and
+// the poll delay.
 import { inDesktopHost, invoke } from "../../host/bridge";
 import { delayAfterRead, pollSoonerAfterInput, POLL_MIN_MS, type ReadOutcome } from "./poll-schedule";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
@@ -43,6 +45,9 @@ interface PtyReadResult {
 
 const ignore = () => undefined;
 
+/** How many chunks of output the widget may hold unprocessed before reading is held back. */
+export const CHUNKS_IN_WIDGET = 2;
+
 export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions): TerminalSession {
   let ptyId: number | undefined;
   let closed = false;
@@ -51,6 +56,8 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   let delay = POLL_MIN_MS;
   let reading = false;
   let typedDuringRead = false;
+  let chunksInWidget = 0;
+  let heldForWidget = false;
   let stopWatchingSize: (() => void) | undefined;
 
   const kill = (id: number) => void invoke("kill_pty", { id }).catch(ignore);
@@ -67,14 +74,26 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     timer = setTimeout(poll, ms);
   }
 
-  function writeToWidget(data: string): Promise<void> {
-    return new Promise((resolve) => widget.write(data, resolve));
+  function writeOutput(data: string): void {
+    chunksInWidget++;
+    widget.write(data, () => {
+      chunksInWidget--;
+      if (heldForWidget) {
+        heldForWidget = false;
+        schedule(0);
+      }
+    });
   }
 
   async function poll(): Promise<void> {
     timer = undefined;
     if (closed || ptyId === undefined || reading) {
       schedule(delay);
+      return;
+    }
+    if (chunksInWidget >= CHUNKS_IN_WIDGET) {
+      // The widget's write callback polls once it has caught up.
+      heldForWidget = true;
       return;
     }
     reading = true;
@@ -85,10 +104,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       const result = await invoke<PtyReadResult>("read_pty", { id });
       if (closed) return;
       const output = typeof result?.output === "string" ? result.output : "";
-      if (output !== "") {
-        await writeToWidget(output);
-        if (closed) return;
-      }
+      if (output !== "") writeOutput(output);
       if (result?.running === false) {
         widget.write(sessionClosedLine(result.statusMessage));
         ptyId = undefined;
@@ -114,6 +130,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     // The echo should show at once even after a quiet spell, when the next read is far off.
     delay = POLL_MIN_MS;
     if (reading) typedDuringRead = true;
+    if (heldForWidget) return;
     if (pollSoonerAfterInput(reading, timer === undefined ? null : timerDueAt - Date.now())) schedule(POLL_MIN_MS);
   }
 

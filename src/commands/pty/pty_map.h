@@ -25,7 +25,10 @@ namespace qlm::pty {
 // at most one decoded read block, except while a write_pty is in progress: a program that reads
 // its input only after writing its output (cat of a large paste) must not leave the UI thread
 // blocked in write_pty while its output waits for a read_pty that cannot come.
-inline constexpr std::size_t kPtyOutputHighWater = 4 * 1024 * 1024;
+// The mark also bounds what is still on its way to the screen when the student presses Ctrl+C
+// during a flood, and how long the terminal widget works on one read's text without drawing;
+// around 1 MiB the widget already writes at close to its best rate.
+inline constexpr std::size_t kPtyOutputHighWater = 1024 * 1024;
 
 // Size of the reader thread's read blocks.
 inline constexpr std::size_t kPtyReadBlock = 4096;

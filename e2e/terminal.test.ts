@@ -1,0 +1,118 @@
+// The terminal panel in the real program: a signed-in student opens the self-paced view of a
+// seeded course and uses the real shell in its terminal column. One program run for the whole
+// journey; the shell's exit comes last. Window captures are printed as diagnostics.
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { startApp, waitInPage, type App } from "./harness.ts";
+import { screenshot, signInStudent, StudentBrowser } from "./student.ts";
+import {
+  LAST_ROW,
+  openSelfPacedTerminal,
+  PROMPT,
+  screenRows,
+  scrollbackRows,
+  SCREEN_ROWS,
+  terminalShellEnv,
+  typeInTerminal,
+  waitForLastRow,
+} from "./terminal-page.ts";
+
+const OVERLAY_SHOWN = `document.getElementById("boot-error").style.display !== "none"`;
+
+describe("the terminal panel in the real program", () => {
+  let cloud: LocalCloud;
+  let browser: StudentBrowser;
+  let app: App;
+
+  before(async () => {
+    cloud = await startLocalCloud({ log: (line) => console.log(line) });
+    browser = await StudentBrowser.launch();
+    app = await startApp({ env: terminalShellEnv() });
+    await signInStudent(app, browser, "student@example.com");
+    await openSelfPacedTerminal(app.driver);
+  });
+
+  after(async () => {
+    await app?.stop().catch(() => undefined);
+    await browser?.close();
+    await cloud?.stop();
+  });
+
+  test("typing echo hello shows hello under the title bar, in both themes", async (t) => {
+    const { driver } = app;
+    const bar = await driver.findElement(By.xpath('//*[normalize-space()="Terminal"]/..')).getText();
+    assert.match(bar, /Terminal\s*Your local machine/);
+
+    await typeInTerminal(driver, "echo hello\n");
+    await waitForLastRow(driver, PROMPT);
+    const rows = (await screenRows(driver)).filter((row) => row !== "");
+    assert.deepEqual(rows.slice(-3), [`${PROMPT} echo hello`, "hello", PROMPT]);
+    t.diagnostic(`dark: ${await screenshot(driver, "terminal-dark")}`);
+
+    await driver.findElement(By.css('button[title="Switch to light mode"]')).click();
+    // The terminal keeps its own dark colours in the light theme.
+    assert.equal(
+      await driver.executeScript('return getComputedStyle(document.querySelector(".terminal-panel")).backgroundColor'),
+      "rgb(10, 10, 15)",
+    );
+    t.diagnostic(`light: ${await screenshot(driver, "terminal-light")}`);
+    await driver.findElement(By.css('button[title="Switch to dark mode"]')).click();
+  });
+
+  test("seq 1 2000000 arrives whole: the scrollback holds consecutive lines ending at 2000000", async () => {
+    const { driver } = app;
+    await typeInTerminal(driver, "clear; seq 1 2000000\n");
+    await waitInPage(driver, `(${SCREEN_ROWS}).filter((row) => row !== "").slice(-2).join("|") === "2000000|${PROMPT}"`, 600_000);
+
+    const numbers = (await scrollbackRows(driver)).filter((row) => /^\d+$/.test(row)).map(Number);
+    // 5000 lines of scrollback and the screen's rows, less the prompt and the command line.
+    assert.ok(numbers.length >= 5000, `only ${numbers.length} numbered lines in the scrollback`);
+    assert.equal(numbers[numbers.length - 1], 2000000);
+    const gaps = numbers.filter((n, i) => i > 0 && n !== numbers[i - 1] + 1);
+    assert.deepEqual(gaps, [], "the lines are consecutive");
+  });
+
+  test("a flood from yes leaves the client responsive, and Ctrl+C brings the prompt back", async (t) => {
+    const { driver } = app;
+    await typeInTerminal(driver, "clear; yes\n");
+    await waitInPage(driver, `${LAST_ROW} === "y"`);
+    let slowest = 0;
+    const until = Date.now() + 10_000;
+    while (Date.now() < until) {
+      const begin = performance.now();
+      assert.equal(await driver.executeScript(`return ${OVERLAY_SHOWN};`), false, "the boot-error overlay is hidden");
+      slowest = Math.max(slowest, performance.now() - begin);
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    t.diagnostic(`slowest answer of the page during the flood: ${slowest.toFixed(0)} ms`);
+
+    // The time to the prompt is measured in the page, from the moment the keys were sent.
+    await driver.executeScript(
+      `window.__promptBack = undefined;
+       const sent = performance.now();
+       const check = () => { if (${LAST_ROW} === ${JSON.stringify(PROMPT)}) window.__promptBack = performance.now() - sent; else requestAnimationFrame(check); };
+       requestAnimationFrame(check);`,
+    );
+    await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
+    const promptMs = await waitInPage<number>(driver, "window.__promptBack", 120_000);
+    t.diagnostic(`Ctrl+C to prompt: ${promptMs.toFixed(0)} ms`);
+    assert.equal(await driver.executeScript(`return ${OVERLAY_SHOWN};`), false);
+
+    await typeInTerminal(driver, "clear; echo still here\n");
+    await waitInPage(driver, `(${SCREEN_ROWS}).includes("still here")`);
+  });
+
+  test("exit 3 shows the closing line, and keys typed afterwards go nowhere", async () => {
+    const { driver } = app;
+    await typeInTerminal(driver, "clear; exit 3\n");
+    const closing = "Terminal session closed: Exited with code 3.";
+    await waitForLastRow(driver, closing);
+    await typeInTerminal(driver, "echo gone\n");
+    await driver.executeAsyncScript("const done = arguments[0]; setTimeout(done, 1000);");
+    assert.equal(await driver.executeScript(`return ${LAST_ROW};`), closing);
+    assert.equal(await driver.executeScript(`return ${OVERLAY_SHOWN};`), false);
+  });
+});
