@@ -10,7 +10,7 @@
 import { execFileSync } from "node:child_process";
 import { closeSync, mkdtempSync, openSync, readFileSync, statSync, writeSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { Key } from "selenium-webdriver";
@@ -190,6 +190,7 @@ async function interruptFlood(driver: WebDriver, seconds: number): Promise<{ pro
 const file = makeListingFile();
 const bytes = statSync(file).size;
 console.log(`file: ${file}, ${mb(bytes).toFixed(1)} MB of coloured ls -lR output`);
+console.log(`load average at the start: ${loadavg().map((n) => n.toFixed(1)).join(" ")}`);
 const cloud = await startLocalCloud();
 const browser = await StudentBrowser.launch();
 const app = await startApp({ env: terminalShellEnv() });
@@ -231,6 +232,7 @@ try {
   const flood = await interruptFlood(driver, 10);
   console.log(`yes for 10 s: slowest page answer ${flood.probeMs.toFixed(0)} ms; Ctrl+C to prompt ${flood.promptMs.toFixed(0)} ms`);
   console.log(`boot-error overlay shown: ${await driver.executeScript('return document.getElementById("boot-error").style.display !== "none"')}`);
+  console.log(`load average at the end: ${loadavg().map((n) => n.toFixed(1)).join(" ")}`);
 } finally {
   await app.stop();
   await browser.close();

@@ -19,11 +19,19 @@ export function TerminalPanel(props: TerminalPanelProps): JSX.Element {
     });
     onCleanup(() => session.close());
   });
+  // Contained, so that the widget redrawing its rows many times a second never lays out the page.
   return (
     <div
       ref={container}
       class="terminal-panel"
-      style={{ width: "100%", height: "100%", padding: "4px", background: TERMINAL_BACKGROUND, overflow: "hidden" }}
+      style={{
+        width: "100%",
+        height: "100%",
+        padding: "4px",
+        background: TERMINAL_BACKGROUND,
+        overflow: "hidden",
+        contain: "strict",
+      }}
     />
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { delayAfterRead, pollSoonerAfterInput, POLL_MAX_MS, POLL_MIN_MS, type ReadOutcome } from "./poll-schedule";
+import { delayAfterRead, pollSoonerAfterInput, POLL_MAX_MS, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
 
 describe("poll schedule", () => {
   it("is quick at the start and its bounds are 33 and 400 ms", () => {
@@ -38,5 +38,15 @@ describe("poll schedule", () => {
     [true, null, false],
   ])("input while reading=%s with the next read due in %s ms brings it forward: %s", (reading, dueIn, expected) => {
     expect(pollSoonerAfterInput(reading, dueIn)).toBe(expected);
+  });
+
+  it.each([
+    [0, false],
+    [5_000, false],
+    [64 * 1024 - 1, false],
+    [64 * 1024, true],
+    [1024 * 1024, true],
+  ])("a read of %i characters is followed at once by the next: %s", (chars, expected) => {
+    expect(readsAhead(chars)).toBe(expected);
   });
 });

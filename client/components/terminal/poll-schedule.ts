@@ -4,6 +4,13 @@
 export const POLL_MIN_MS = 33;
 export const POLL_MAX_MS = 400;
 
+/**
+ * A read at least this long means the program prints faster than the panel polls: the next read
+ * goes out at once, before the widget starts on the text, so the native side prepares the next
+ * chunk while the widget works on this one.
+ */
+export const READ_AHEAD_CHARS = 64 * 1024;
+
 /** What a read of the session's output came back with. */
 export type ReadOutcome = "output" | "empty" | "failed";
 
@@ -29,4 +36,9 @@ export function delayAfterRead(delay: number, outcome: ReadOutcome, typedDuringR
  */
 export function pollSoonerAfterInput(reading: boolean, pendingDueInMs: number | null): boolean {
   return !reading && (pendingDueInMs === null || pendingDueInMs > POLL_MIN_MS);
+}
+
+/** Whether a read that returned `outputChars` characters is followed at once by the next. */
+export function readsAhead(outputChars: number): boolean {
+  return outputChars >= READ_AHEAD_CHARS;
 }

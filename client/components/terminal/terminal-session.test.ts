@@ -202,16 +202,17 @@ describe("polling", () => {
     expect(readGaps()).toEqual([33, 66, 132, 264, 33, 66]);
   });
 
-  it("holds reading back while the widget has two chunks unprocessed, and resumes as it catches up", async () => {
+  it("during a flood reads the next chunk at once, and holds back while the widget has two unprocessed", async () => {
     await open();
     host.autoRead = false;
     widget.holdWrites = true;
-    const flood = { output: "y\r\n".repeat(1000), running: true, statusMessage: null };
+    const flood = { output: "y\r\n".repeat(30_000), running: true, statusMessage: null };
     await vi.advanceTimersByTimeAsync(33);
     host.last("read_pty").answer.resolve(flood);
-    // The next chunk is read while the widget works on the first.
-    await vi.advanceTimersByTimeAsync(33);
+    await flush();
+    // The next chunk is asked for before the widget has worked on the first.
     expect(host.named("read_pty")).toHaveLength(2);
+    expect(widget.written).toHaveLength(1);
     host.last("read_pty").answer.resolve(flood);
     widget.type("\x03");
     await vi.advanceTimersByTimeAsync(5_000);

@@ -2,13 +2,13 @@
 // session, pulls its output into the widget by polling, forwards input and size changes, and
 // closes the session when the panel leaves the page.
 //
-// At most one read is outstanding, and no read goes out while the widget still holds
+// At most one read is outstanding, and no read goes out while the widget holds
 // CHUNKS_IN_WIDGET chunks it has not processed: a program that prints without pause then waits on
-// the native side's bounded buffer instead of piling its output up in the page. One chunk may
-// wait in the widget while the next is read, so the widget is not left idle during the read and
-// the poll delay.
+// the native side's bounded buffer instead of piling its output up in the page. During such a
+// flood the next read is sent before the widget starts on a chunk, so the native side prepares
+// the next chunk while the widget works.
 import { inDesktopHost, invoke } from "../../host/bridge";
-import { delayAfterRead, pollSoonerAfterInput, POLL_MIN_MS, type ReadOutcome } from "./poll-schedule";
+import { delayAfterRead, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
 
 /** What the session needs of the terminal widget; created, attached and fitted by its owner. */
@@ -74,15 +74,12 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     timer = setTimeout(poll, ms);
   }
 
-  function writeOutput(data: string): void {
-    chunksInWidget++;
-    widget.write(data, () => {
-      chunksInWidget--;
-      if (heldForWidget) {
-        heldForWidget = false;
-        schedule(0);
-      }
-    });
+  function chunkWritten(): void {
+    chunksInWidget--;
+    if (heldForWidget) {
+      heldForWidget = false;
+      schedule(0);
+    }
   }
 
   async function poll(): Promise<void> {
@@ -100,12 +97,13 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     typedDuringRead = false;
     const id = ptyId;
     let outcome: ReadOutcome;
+    let output = "";
     try {
       const result = await invoke<PtyReadResult>("read_pty", { id });
       if (closed) return;
-      const output = typeof result?.output === "string" ? result.output : "";
-      if (output !== "") writeOutput(output);
+      output = typeof result?.output === "string" ? result.output : "";
       if (result?.running === false) {
+        if (output !== "") widget.write(output);
         widget.write(sessionClosedLine(result.statusMessage));
         ptyId = undefined;
         cancelTimer();
@@ -121,7 +119,18 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     }
     delay = delayAfterRead(delay, outcome, typedDuringRead);
     reading = false;
-    schedule(delay);
+    if (output === "") {
+      schedule(delay);
+      return;
+    }
+    chunksInWidget++;
+    if (readsAhead(output.length)) {
+      cancelTimer();
+      void poll();
+    } else {
+      schedule(delay);
+    }
+    widget.write(output, chunkWritten);
   }
 
   function sendInput(data: string): void {
