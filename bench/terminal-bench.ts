@@ -14,7 +14,7 @@ import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
 import { Key } from "selenium-webdriver";
-import { startLocalCloud } from "../devcloud/local-cloud.ts";
+import { startLocalCloud } from "../devcloud/start.ts";
 import { TERMINAL_OPTIONS } from "../client/components/terminal/widget-options.ts";
 import { startApp, waitInPage } from "../e2e/harness.ts";
 import { signInStudent, StudentBrowser } from "../e2e/student.ts";

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { screenshot, signInStudent, StudentBrowser } from "./student.ts";
 import {
