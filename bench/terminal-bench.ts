@@ -3,12 +3,17 @@
 // build writing the same bytes fed directly in the same page, in the same run. Also the time from
 // Ctrl+C during a `yes` flood until the prompt is back. Prints figures; asserts nothing.
 //
+// Besides the wall-clock rates it prints the CPU time the program's web process spent per MB: on
+// a machine shared with other work the wall-clock figures swing from run to run, while the web
+// process, which runs both the widget and the page's side of the bridge, bounds the rate on an
+// idle one.
+//
 //   /work/tools/qlm-netns NAME xvfb-run -a -s "-screen 0 1920x1080x24" npx tsx bench/terminal-bench.ts [rounds]
 //
 // Needs the program built and signs the seeded student in against the local cloud (started here
 // when none is running).
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdtempSync, openSync, readFileSync, statSync, writeSync } from "node:fs";
+import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, statSync, writeSync } from "node:fs";
 import { createRequire } from "node:module";
 import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
@@ -49,6 +54,34 @@ function widgetScript(): string {
   const withGlobal = source.replace(/export\s*\{\s*(\w+) as Terminal\s*\};?/, "window.__benchTerminal = $1;");
   if (withGlobal === source) throw new Error("xterm.mjs no longer ends with its Terminal export");
   return `"use strict";\n${withGlobal}`;
+}
+
+/** CPU time (ms) used so far by the program's UI process and its web process, found by data folder. */
+function programCpu(dataHome: string): () => { ui: number; web: number } {
+  const ticks = (pid: string) => {
+    const fields = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+    return (Number(fields[11]) + Number(fields[12])) * 10;  // utime + stime, 100 ticks a second
+  };
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("qlm-student")) continue;
+      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(dataHome)) continue;
+      const children = execFileSync("pgrep", ["-P", pid]).toString().trim().split("\n");
+      const web = children.find((child) => readFileSync(`/proc/${child}/cmdline`, "utf8").includes("WebKitWebProcess"));
+      if (web) return () => ({ ui: ticks(pid), web: ticks(web) });
+    } catch {
+      // a process that ended meanwhile, or not ours
+    }
+  }
+  throw new Error("The program's processes were not found");
+}
+
+/** Runs `measure` and returns its result with the CPU time the program used meanwhile. */
+async function withCpu<T>(cpu: () => { ui: number; web: number }, measure: () => Promise<T>) {
+  const before = cpu();
+  const result = await measure();
+  const after = cpu();
+  return { result, ui: after.ui - before.ui, web: after.web - before.web };
 }
 
 /** Starts watching the panel's rows for `marker` on every frame; the time lands in window.__benchEnd. */
@@ -164,7 +197,11 @@ async function directInPage(driver: WebDriver, chunkChars: number, round: number
 }
 
 /** A `yes` flood for `seconds`, then Ctrl+C: milliseconds until the prompt is the last row again. */
-async function interruptFlood(driver: WebDriver, seconds: number): Promise<{ promptMs: number; probeMs: number }> {
+async function interruptFlood(
+  driver: WebDriver,
+  seconds: number,
+  cpu: () => { ui: number; web: number },
+): Promise<{ promptMs: number; probeMs: number; webMs: number }> {
   await typeInTerminal(driver, "yes\n");
   const probes: number[] = [];
   const until = Date.now() + seconds * 1000;
@@ -181,10 +218,12 @@ async function interruptFlood(driver: WebDriver, seconds: number): Promise<{ pro
      requestAnimationFrame(check);`,
     PROMPT,
   );
-  await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
-  const promptMs = await watchedMs(driver, 60_000);
+  const { result: promptMs, web } = await withCpu(cpu, async () => {
+    await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
+    return watchedMs(driver, 120_000);
+  });
   probes.sort((a, b) => a - b);
-  return { promptMs, probeMs: probes[probes.length - 1] };
+  return { promptMs, probeMs: probes[probes.length - 1], webMs: web };
 }
 
 const file = makeListingFile();
@@ -210,27 +249,45 @@ try {
       `${(mb(collected.chars) / (collected.readMs / 1000)).toFixed(1)} MB/s while reading`,
   );
 
-  const rates: Record<string, number[]> = { panel: [], "direct 64 KiB": [], "direct 1 MiB": [], "direct 4 MiB": [] };
-  const chunkSizes: [string, number][] = [["direct 64 KiB", 64 << 10], ["direct 1 MiB", 1 << 20], ["direct 4 MiB", 4 << 20]];
+  const cpu = programCpu(app.dataHome);
+  const ways: [string, (round: number) => Promise<number>][] = [
+    ["panel", (round) => throughPanel(driver, file, round)],
+    ["direct 1 MiB", (round) => directInPage(driver, 1 << 20, round)],
+    ["direct 4 MiB", (round) => directInPage(driver, 4 << 20, round)],
+  ];
+  const rates: Record<string, number[]> = {};
+  const webCpu: Record<string, number[]> = {};
+  const uiCpu: Record<string, number[]> = {};
   for (let round = 1; round <= rounds; round++) {
-    const panelMs = await throughPanel(driver, file, round);
-    rates.panel.push(mb(bytes) / (panelMs / 1000));
-    for (const [name, chunk] of chunkSizes) {
-      const ms = await directInPage(driver, chunk, round);
-      rates[name].push(mb(bytes) / (ms / 1000));
+    const line: string[] = [];
+    for (const [name, measure] of ways) {
+      const { result: ms, ui, web } = await withCpu(cpu, () => measure(round));
+      (rates[name] ??= []).push(mb(bytes) / (ms / 1000));
+      (webCpu[name] ??= []).push(web / mb(bytes));
+      (uiCpu[name] ??= []).push(ui / mb(bytes));
+      line.push(`${name} ${(mb(bytes) / (ms / 1000)).toFixed(2)} MB/s (web ${(web / mb(bytes)).toFixed(0)}, ui ${(ui / mb(bytes)).toFixed(0)} ms CPU/MB)`);
     }
-    console.log(`round ${round}: ` + Object.entries(rates).map(([name, list]) => `${name} ${list[round - 1].toFixed(2)} MB/s`).join(", "));
+    console.log(`round ${round}: ${line.join("; ")}`);
   }
   const median = (list: number[]) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-  const medians = Object.fromEntries(Object.entries(rates).map(([name, list]) => [name, median(list)]));
-  for (const [name, value] of Object.entries(medians)) console.log(`median ${name.padEnd(14)} ${value.toFixed(2)} MB/s`);
-  const bestDirect = Math.max(medians["direct 64 KiB"], medians["direct 1 MiB"], medians["direct 4 MiB"]);
-  console.log(`panel / best direct: ${((medians.panel / bestDirect) * 100).toFixed(0)} %`);
-  console.log(`panel / direct 1 MiB: ${((medians.panel / medians["direct 1 MiB"]) * 100).toFixed(0)} %`);
+  for (const [name] of ways) {
+    console.log(
+      `median ${name.padEnd(13)} ${median(rates[name]).toFixed(2)} MB/s; web process ${median(webCpu[name]).toFixed(0)} ms CPU/MB, ` +
+        `UI process ${median(uiCpu[name]).toFixed(0)} ms CPU/MB`,
+    );
+  }
+  const ratio = (a: number, b: number) => `${((a / b) * 100).toFixed(0)} %`;
+  console.log(`panel / direct 1 MiB, wall clock: ${ratio(median(rates.panel), median(rates["direct 1 MiB"]))}`);
+  console.log(`panel / direct 4 MiB, wall clock: ${ratio(median(rates.panel), median(rates["direct 4 MiB"]))}`);
+  console.log(`panel / direct 1 MiB, by the web process's CPU per MB: ${ratio(median(webCpu["direct 1 MiB"]), median(webCpu.panel))}`);
+  console.log(`panel / direct 4 MiB, by the web process's CPU per MB: ${ratio(median(webCpu["direct 4 MiB"]), median(webCpu.panel))}`);
 
   await typeInTerminal(driver, "clear\n");
-  const flood = await interruptFlood(driver, 10);
-  console.log(`yes for 10 s: slowest page answer ${flood.probeMs.toFixed(0)} ms; Ctrl+C to prompt ${flood.promptMs.toFixed(0)} ms`);
+  const flood = await interruptFlood(driver, 10, cpu);
+  console.log(
+    `yes for 10 s: slowest page answer ${flood.probeMs.toFixed(0)} ms; Ctrl+C to prompt ${flood.promptMs.toFixed(0)} ms ` +
+      `(web process CPU meanwhile ${flood.webMs} ms)`,
+  );
   console.log(`boot-error overlay shown: ${await driver.executeScript('return document.getElementById("boot-error").style.display !== "none"')}`);
   console.log(`load average at the end: ${loadavg().map((n) => n.toFixed(1)).join(" ")}`);
 } finally {
