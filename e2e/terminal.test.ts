@@ -47,7 +47,7 @@ describe("the terminal panel in the real program", () => {
     assert.match(bar, /Terminal\s*Your local machine/);
 
     await typeInTerminal(driver, "echo hello\n");
-    await waitForLastRow(driver, PROMPT);
+    await waitInPage(driver, `(${SCREEN_ROWS}).filter((row) => row !== "").slice(-2).join("|") === "hello|${PROMPT}"`);
     const rows = (await screenRows(driver)).filter((row) => row !== "");
     assert.deepEqual(rows.slice(-3), [`${PROMPT} echo hello`, "hello", PROMPT]);
     t.diagnostic(`dark: ${await screenshot(driver, "terminal-dark")}`);
