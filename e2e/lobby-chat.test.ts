@@ -5,6 +5,9 @@
 // temporary folder, printed as a diagnostic).
 
 import assert from "node:assert/strict";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
@@ -12,6 +15,7 @@ import { HYBRID_COURSE_ID, LIVE_COURSE_ID, SELF_PACED_COURSE_ID } from "../devcl
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededSession, writeSession } from "./instructor.ts";
 import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
+import { PROMPT, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 import { pageText, screenshot, signInStudent, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
 
 const EMPTY_MESSAGE = "No courses are available for this account yet.";
@@ -75,7 +79,9 @@ describe("lobby in the real program", () => {
     await restoreSeededSession(HYBRID_COURSE_ID);
     browser = await StudentBrowser.launch();
     messages = await startMessagesStandIn();
-    app = await startApp({ env: { QLM_ANTHROPIC_BASE_URL: messages.url, ANTHROPIC_API_KEY: API_KEY, no_proxy: "127.0.0.1" } });
+    app = await startApp({
+      env: { ...terminalShellEnv(), QLM_ANTHROPIC_BASE_URL: messages.url, ANTHROPIC_API_KEY: API_KEY, no_proxy: "127.0.0.1" },
+    });
   });
 
   after(async () => {
@@ -160,6 +166,11 @@ describe("lobby in the real program", () => {
   test("the self-paced view's chat answers from the Messages API, told the lesson and the terminal's working directory", async (t) => {
     const { driver } = app;
     await openCourse(driver, WEB, `/courses/${SELF_PACED_COURSE_ID}/learn`);
+    // The chat is told where the shell really is, so move it away from where it started.
+    const workDir = mkdtempSync(join(tmpdir(), "qlm-e2e-work-"));
+    await waitForLastRow(driver, PROMPT);
+    await typeInTerminal(driver, `cd ${workDir}`, Key.ENTER);
+    await waitForLastRow(driver, PROMPT);
     await driver.findElement(By.css('button[title="TA Assistant"]')).click();
     await waitForText(driver, "Hi! I'm your TA.");
     assert.ok((await pageText(driver)).includes("Ask me anything about the current lesson."));
@@ -184,6 +195,7 @@ describe("lobby in the real program", () => {
       "Course: Build Your First Web Page",
       "Lesson: Your first HTML page",
       "Description: Create a page, open it in a browser and give it structure.",
+      `Student's current working directory: ${workDir}`,
     ].join("\n");
     assert.ok(request!.body.system?.endsWith(`\n\n${context}`), `system text: ${request!.body.system}`);
     assert.deepEqual(request!.body.messages, [
@@ -201,7 +213,7 @@ describe("lobby in the real program", () => {
 
     // The box grows a line at a time with Shift+Enter up to 80 px, then scrolls inside.
     const boxSize = () => driver.executeScript<[number, string]>(
-      `const box = document.querySelector("textarea"); return [box.getBoundingClientRect().height, getComputedStyle(box).overflowY];`,
+      `const box = document.querySelector('textarea[placeholder="Ask a question…"]'); return [box.getBoundingClientRect().height, getComputedStyle(box).overflowY];`,
     );
     const [oneLine] = await boxSize();
     // A modifier stays down until it is sent again.
