@@ -96,6 +96,8 @@ describe("lobby in the real program", () => {
   test("student@example.com: the live and the self-paced course, never the unpublished one", async (t) => {
     await signInStudent(app, browser, "student@example.com");
     const { driver } = app;
+    // The badges come with the session watchers' first reports, just after the list itself.
+    await waitForBadge(driver, PYTHON, "LIVE — Join");
     assert.deepEqual(await waitForList(driver), [
       [PYTHON, "LIVE — Join"],
       [WEB, "Start Learning"],
@@ -157,6 +159,8 @@ describe("lobby in the real program", () => {
     await waitInPage(driver, `location.pathname === "/courses/web-self-paced/learn"`);
     await driver.navigate().back();
     await waitInPage(driver, `location.pathname === "/"`);
+    // The badges come with the session watchers' first reports, just after the list itself.
+    await waitForBadge(driver, PYTHON, "LIVE — Join");
     assert.deepEqual(await waitForList(driver), [
       [PYTHON, "LIVE — Join"],
       [WEB, "Start Learning"],
@@ -258,6 +262,8 @@ describe("lobby in the real program", () => {
     await signInStudent(app, browser, "admin@example.com");
     const { driver } = app;
     // The hybrid course's seeded session was left "live" 13 hours ago: stale, so not live.
+    // The badges come with the session watchers' first reports, just after the list itself.
+    await waitForBadge(driver, PYTHON, "LIVE — Join");
     assert.deepEqual(await waitForList(driver), [
       [GIT, "Self-paced"],
       [PYTHON, "LIVE — Join"],
