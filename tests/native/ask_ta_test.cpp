@@ -3,6 +3,7 @@
 
 #include "commands/assistant/ask_ta.h"
 #include "commands/assistant/ta_protocol.h"
+#include "common/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,7 @@ TEST_P(AskTaReplies, AnswerFollowsTheReply) {
   } else {
     EXPECT_EQ(text, c.text);
   }
+  EXPECT_EQ(qlm::utf8::decode_lossy(text), text) << "what the page receives is valid UTF-8";
   EXPECT_EQ(server.requests().size(), 1u) << "exactly one request, no retry";
 }
 
@@ -322,6 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                   true, "seen"},
         ReplyCase{"json_not_object", http_reply("200 OK", "[1,2]"), true, kFallback},
         ReplyCase{"success_body_not_json", http_reply("200 OK", "<html>busy</html>"), false,
+                  "error decoding response body: ", true},
+        // The parser's description quotes the bytes it stopped at.
+        ReplyCase{"success_body_not_json_nor_utf8", http_reply("200 OK", "{\"content\":\xB0]}"), false,
                   "error decoding response body: ", true},
         ReplyCase{"success_body_broken_off", http_reply("200 OK", R"({"content":[)", 100), false,
                   "Transferred a partial file", true}),

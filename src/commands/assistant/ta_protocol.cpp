@@ -83,7 +83,8 @@ CommandResult interpret_exchange(const HttpExchange& exchange) {
   try {
     reply = Json::parse(exchange.body);
   } catch (const Json::exception& e) {
-    return CommandResult::error(std::string("error decoding response body: ") + e.what());
+    // The parser's description quotes the bytes it stopped at, which need not be UTF-8.
+    return CommandResult::error("error decoding response body: " + utf8::decode_lossy(e.what()));
   }
 
   // Only the first block counts, whatever its type.

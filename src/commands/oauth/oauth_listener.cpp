@@ -30,14 +30,14 @@ void serve_one_request(os::TcpListener listener, const EmitEvent& emit, const Re
   const std::optional<std::string> request = connection.read_once(OAUTH_REQUEST_BUFFER);
   if (!request) return;  // both sockets close on the way out; nothing is said or sent
 
-  const std::optional<std::string> code = extract_oauth_code(*request);
-  connection.write_all(oauth_reply());  // the browser may already be gone; nothing to do then
+  const OAuthAnswer answer = answer_oauth_request(*request);
+  connection.write_all(answer.reply);  // the browser may already be gone; nothing to do then
   connection.close();
   listener.close();  // the port is free again from here on
 
-  if (code && emit) {
+  if (answer.code && emit) {
     try {
-      emit(OAUTH_CODE_EVENT, Json(*code));
+      emit(OAUTH_CODE_EVENT, Json(*answer.code));
     } catch (...) {
       // The page may be gone; the listener has nobody else to tell.
     }

@@ -95,4 +95,6 @@ std::optional<std::string> extract_oauth_code(std::string_view request) {
   }
 }
 
+OAuthAnswer answer_oauth_request(std::string_view request) { return {oauth_reply(), extract_oauth_code(request)}; }
+
 }  // namespace qlm::oauth

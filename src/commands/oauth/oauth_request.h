@@ -18,6 +18,14 @@ inline constexpr std::string_view OAUTH_REPLY_BODY =
 // The complete reply bytes, the same whether or not the request carried a code.
 std::string oauth_reply();
 
+// What the listener does with the one request it read: the bytes it sends back, and the code
+// it hands to the page (nothing when the request carried none).
+struct OAuthAnswer {
+  std::string reply;
+  std::optional<std::string> code;
+};
+OAuthAnswer answer_oauth_request(std::string_view request);
+
 // The authorization code of the request's first line: the first "code=" item of the target's
 // query, with "+" and percent escapes decoded. Nothing when the request carries no code.
 // `request` is the raw bytes as read; they are decoded as UTF-8 with replacement first.
