@@ -36,9 +36,12 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
   -DQLM_FUZZ=ON -DQLM_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
 build_targets=()
 for target in "${targets[@]}"; do build_targets+=(--target "${target}_fuzz"); done
-cmake --build build-fuzz -j"$(nproc)" "${build_targets[@]}" >/dev/null
-
 mkdir -p build-fuzz/failures build-fuzz/logs
+if ! cmake --build build-fuzz -j"$(nproc)" "${build_targets[@]}" >build-fuzz/logs/build.log 2>&1; then
+  tail -n 60 build-fuzz/logs/build.log
+  exit 1
+fi
+
 failed=()
 for target in "${targets[@]}"; do
   if $brief; then

@@ -8,7 +8,7 @@ DEBIAN_PACKAGES=(
   g++ cmake make pkg-config git ca-certificates openssl
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libssl-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev clang libclang-rt-dev
   xvfb xauth xdotool x11-utils imagemagick chromium
   nodejs npm
 )
