@@ -39,6 +39,12 @@ describe("postQuestion", () => {
     }
   });
 
+  it("fails when the database refuses the record: another student's uid or address", async () => {
+    await expect(postQuestion(course, "lesson-2", "someone-else", email, "Mine?")).rejects.toThrow(/permission/i);
+    await expect(postQuestion(course, "lesson-2", uid, "other@example.com", "Mine?")).rejects.toThrow(/permission/i);
+    expect(await readNode(`questions/${course}/lesson-2`)).toBeNull();
+  });
+
   it.each([
     ["a course id with a slash", "c/x", "lesson-1"],
     ["a lesson id with a dot", course, "l.1"],
@@ -47,5 +53,11 @@ describe("postQuestion", () => {
     await expect(postQuestion(courseId, lessonId, uid, email, "Lost?")).rejects.toThrow(/Cannot file a question under the (course|lesson)/);
     expect(await readNode(`questions/c`)).toBeNull();
     expect(Object.keys((await readNode(`questions/${course}`)) as object)).toEqual(["lesson-1"]);
+  });
+
+  it("fails for a signed-out student", async () => {
+    await signOut(auth);
+    await expect(postQuestion(course, "lesson-3", "anon", "Student", "Anyone there?")).rejects.toThrow(/permission/i);
+    expect(await readNode(`questions/${course}/lesson-3`)).toBeNull();
   });
 });
