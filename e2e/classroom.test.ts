@@ -6,12 +6,13 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test, type TestContext } from "node:test";
-import { By, type WebDriver } from "selenium-webdriver";
+import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
+import { PROMPT, screenRows, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const COURSE = LIVE_COURSE_ID;
 const LESSON_IDS = ["py-variables", "py-loops"];
@@ -84,6 +85,31 @@ async function waitForMode(driver: WebDriver, label: string): Promise<void> {
   await waitInPage(driver, `document.querySelector('[aria-label="Layout"] button[aria-pressed="true"]')?.getAttribute("aria-label") === ${JSON.stringify(label)}`);
 }
 
+/** Asks the terminal column's shell for its process id. */
+async function shellPid(driver: WebDriver): Promise<number> {
+  await waitForLastRow(driver, PROMPT);
+  await typeInTerminal(driver, "echo shell-pid-$$", Key.ENTER);
+  await waitForLastRow(driver, PROMPT);
+  const row = (await screenRows(driver)).filter((r) => /^shell-pid-\d+$/.test(r)).pop();
+  assert.ok(row, "the shell printed its process id");
+  return Number(row.slice("shell-pid-".length));
+}
+
+function isRunning(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function waitUntilGone(pid: number): Promise<void> {
+  const deadline = Date.now() + 10_000;
+  while (isRunning(pid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(!isRunning(pid), `shell ${pid} still runs`);
+}
+
 async function setTheme(driver: WebDriver, theme: "dark" | "light"): Promise<void> {
   const current = await driver.executeScript<string>(`return document.documentElement.dataset.theme ?? "dark";`);
   if (current !== theme) await driver.findElement(By.css('button[aria-label^="Switch to"]')).click();
@@ -110,7 +136,7 @@ describe("live classroom in the real program", () => {
     await writeSession(COURSE, { live: false });
     await restoreSeededBroadcasts(COURSE);
     browser = await StudentBrowser.launch();
-    app = await startApp();
+    app = await startApp({ env: terminalShellEnv() });
     driver = app.driver;
     await signInStudent(app, browser, "student@example.com");
   });
@@ -201,12 +227,16 @@ describe("live classroom in the real program", () => {
   });
 
   test("layout modes: the student's choice holds until the instructor's next layout action", async (t) => {
+    const firstShell = await shellPid(driver);
     await captureBothThemes(t, driver, "lesson");
     const frameWidth = () => driver.executeScript<number>(`return document.querySelector('iframe[title="Live stream"]').getBoundingClientRect().width;`);
     assert.equal(await frameWidth(), 260);
 
     await button(driver, "Terminal").click();
     await waitForMode(driver, "Terminal");
+    // Lesson to Terminal keeps the panel and its shell.
+    assert.ok(isRunning(firstShell));
+    assert.ok((await screenRows(driver)).includes(`shell-pid-${firstShell}`));
     await captureBothThemes(t, driver, "terminal");
 
     const chatRight = `document.querySelector('button[aria-label="TA Assistant"]').getBoundingClientRect().right`;
@@ -216,9 +246,15 @@ describe("live classroom in the real program", () => {
     await waitForMode(driver, "Stream");
     assert.equal(await frameWidth(), 1440);
     await waitInPage(driver, `${chatRight} === 1440 - 20`);
+    // Stream mode has no terminal column: the panel closes and ends its shell.
+    assert.equal(await driver.findElements(By.css(".terminal-panel")).then((found) => found.length), 0);
+    await waitUntilGone(firstShell);
 
     await broadcast(0, 1, 2, { action: "layout", mode: "focus_terminal" });
     await waitForMode(driver, "Terminal");
+    // Leaving Stream mode places a new panel with a new shell.
+    const secondShell = await shellPid(driver);
+    assert.notEqual(secondShell, firstShell);
     await button(driver, "Lesson").click();
     await waitForMode(driver, "Lesson");
     assert.equal(await pressedMode(driver), "Lesson");
@@ -302,9 +338,12 @@ describe("live classroom in the real program", () => {
 
   test("the class stopping brings the waiting screen back", async (t) => {
     await setTheme(driver, "light");
+    const shell = await shellPid(driver);
     await writeSession(COURSE, { live: false });
     await waitForText(driver, "Waiting for the instructor to start the session…");
     assert.equal(await driver.executeScript(`return ${STREAM_SRC};`), null);
+    // The waiting screen closes the terminal panel, and with it the shell.
+    await waitUntilGone(shell);
     t.diagnostic(`waiting (light): ${await screenshot(driver, "classroom-waiting-light")}`);
   });
 });

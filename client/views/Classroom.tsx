@@ -8,6 +8,8 @@ import { AssistantChat } from "../components/chat/AssistantChat";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { LessonPlan } from "../components/LessonPlan";
 import { StepGuide } from "../components/StepGuide";
+import { TerminalPanel } from "../components/terminal/TerminalPanel";
+import { TerminalTitleBar } from "../components/terminal/TerminalTitleBar";
 import { youtubeEmbedUrl } from "../components/youtube-video-id";
 import { getCourse, getLessons } from "../data/catalogue";
 import { classroomState } from "../data/classroom-state";
@@ -143,6 +145,11 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
               data-session-id={m.ptyId() ?? ""}
               style={{ position: "relative", background: "#0a0a0f" }}
             >
+              {/* Switching between Lesson and Terminal keeps this column, so the shell stays. */}
+              <TerminalTitleBar />
+              <div class="flex-1 min-h-0">
+                <TerminalPanel onPtyId={m.setPtyId} />
+              </div>
               <CodeSnippetPanel />
             </div>
           </div>
