@@ -186,9 +186,21 @@ describe("lobby in the real program", () => {
     for (let i = 0; i < "at is a heading?".length - 1; i++) await box.sendKeys(Key.ARROW_LEFT);
     await box.sendKeys("a");
     assert.equal(await box.getAttribute("value"), "What is a heading?");
-    messages.answerNext("A heading titles a section.\n\nUse **h1** to h6.");
+    // Held back until the busy state has been seen: "Thinking…" under the question, sending off.
+    let release = () => {};
+    messages.answerNext("A heading titles a section.\n\nUse **h1** to h6.", new Promise<void>((resolve) => (release = resolve)));
     await box.sendKeys(Key.ENTER);
+    await waitForText(driver, "Thinking…");
+    await box.sendKeys("next");
+    assert.equal(await driver.findElement(By.css('button[title="Send"]')).isEnabled(), false);
+    t.diagnostic(`chat, thinking, dark: ${await screenshot(driver, "chat-thinking-dark")}`);
+    await box.sendKeys(Key.ENTER);
+    release();
     await waitForText(driver, "A heading titles a section.");
+    assert.ok(!(await pageText(driver)).includes("Thinking…"));
+    // Enter while busy sent nothing and kept the text.
+    assert.equal(await box.getAttribute("value"), "next");
+    await box.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
     assert.equal(await box.getAttribute("value"), "");
 
     assert.equal(messages.requests.length, 1);

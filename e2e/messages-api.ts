@@ -16,8 +16,11 @@ export interface MessagesStandIn {
   /** The base address to give the program. */
   url: string;
   requests: ReceivedMessagesRequest[];
-  /** Queues the text of the next answer; with none queued the answer is "No answer queued." */
-  answerNext(text: string): void;
+  /**
+   * Queues the text of the next answer, sent once `gate` settles (at once without one); with
+   * nothing queued the answer is "No answer queued."
+   */
+  answerNext(text: string, gate?: Promise<void>): void;
   /** Makes the next request fail with this HTTP status and body. */
   failNext(status: number, body: string): void;
   stop(): Promise<void>;
@@ -25,7 +28,7 @@ export interface MessagesStandIn {
 
 export async function startMessagesStandIn(): Promise<MessagesStandIn> {
   const requests: ReceivedMessagesRequest[] = [];
-  const queued: ({ status: number; body: string })[] = [];
+  const queued: { status: number; body: string; gate?: Promise<void> }[] = [];
   const server = createServer((request, response) => {
     const chunks: Buffer[] = [];
     request.on("data", (chunk: Buffer) => chunks.push(chunk));
@@ -38,8 +41,10 @@ export async function startMessagesStandIn(): Promise<MessagesStandIn> {
       }
       requests.push({ method: request.method ?? "", path: request.url ?? "", headers: request.headers, body });
       const reply = queued.shift() ?? { status: 200, body: JSON.stringify({ content: [{ type: "text", text: "No answer queued." }] }) };
-      response.writeHead(reply.status, { "content-type": "application/json" });
-      response.end(reply.body);
+      void Promise.resolve(reply.gate).finally(() => {
+        response.writeHead(reply.status, { "content-type": "application/json" });
+        response.end(reply.body);
+      });
     });
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -47,7 +52,7 @@ export async function startMessagesStandIn(): Promise<MessagesStandIn> {
   return {
     url: `http://127.0.0.1:${port}`,
     requests,
-    answerNext: (text) => queued.push({ status: 200, body: JSON.stringify({ content: [{ type: "text", text }] }) }),
+    answerNext: (text, gate) => queued.push({ status: 200, body: JSON.stringify({ content: [{ type: "text", text }] }), gate }),
     failNext: (status, body) => queued.push({ status, body }),
     stop: () => new Promise<void>((resolve) => server.close(() => resolve())),
   };
