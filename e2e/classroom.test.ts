@@ -10,7 +10,8 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
-import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
+import { readQuestions, restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
+import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
 import { PROMPT, screenRows, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
@@ -130,19 +131,24 @@ describe("live classroom in the real program", () => {
   let browser: StudentBrowser;
   let app: App;
   let driver: WebDriver;
+  let messages: MessagesStandIn;
 
   before(async () => {
     cloud = await startLocalCloud({ log: (line) => console.log(line) });
     await writeSession(COURSE, { live: false });
     await restoreSeededBroadcasts(COURSE);
     browser = await StudentBrowser.launch();
-    app = await startApp({ env: terminalShellEnv() });
+    messages = await startMessagesStandIn();
+    app = await startApp({
+      env: { ...terminalShellEnv(), QLM_ANTHROPIC_BASE_URL: messages.url, ANTHROPIC_API_KEY: "test-key", no_proxy: "127.0.0.1" },
+    });
     driver = app.driver;
     await signInStudent(app, browser, "student@example.com");
   });
 
   after(async () => {
     await app?.stop().catch(() => undefined);
+    await messages?.stop();
     await browser?.close();
     await restoreSeededSession(COURSE).catch(() => undefined);
     await restoreSeededBroadcasts(COURSE).catch(() => undefined);
@@ -334,6 +340,31 @@ describe("live classroom in the real program", () => {
     await instructorAt(0, 2);
     await waitInPage(driver, `!document.querySelector("[data-placement]")`);
     await waitForStream(driver, 1);
+  });
+
+  test("the assistant answers, and escalating files the question for the instructor", async (t) => {
+    const question = `How do I print two values? (${Date.now()})`;
+    await button(driver, "TA Assistant").click();
+    const box = driver.findElement(By.css('textarea[placeholder="Ask a question…"]'));
+    messages.answerNext("Pass both to print, separated by a comma.");
+    await box.sendKeys(question, Key.ENTER);
+    await waitForText(driver, "Pass both to print, separated by a comma.");
+    // The assistant is told the instructor's lesson.
+    assert.ok(messages.requests.at(-1)!.body.system?.includes("Lesson: Variables and types"));
+
+    await textButton(driver, "Escalate to instructor").click();
+    await waitForText(driver, "Question sent to instructor. They'll address it during the session.");
+    let filed: Record<string, unknown> | undefined;
+    for (const deadline = Date.now() + 10_000; !filed && Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
+      filed = Object.values(await readQuestions(COURSE, LESSON_IDS[0]!)).find((q) => q.text === question);
+    }
+    assert.ok(filed, "the question record was written under the live lesson");
+    assert.equal(filed.displayName, "student@example.com");
+    assert.equal(filed.pinned, false);
+    assert.equal(filed.upvotes, 0);
+    assert.ok(Math.abs(Number(filed.timestamp) - Date.now()) < 60_000, "the record carries the server's time");
+    t.diagnostic(`escalated (dark): ${await screenshot(driver, "classroom-escalated-dark")}`);
+    await button(driver, "Close").click();
   });
 
   test("the class stopping brings the waiting screen back", async (t) => {

@@ -34,3 +34,11 @@ export async function restoreSeededSession(courseId: string): Promise<void> {
 export async function restoreSeededBroadcasts(courseId: string): Promise<void> {
   await writeNode(`broadcasts/${encodeURIComponent(courseId)}`, liveNodes(Date.now()).broadcasts[courseId] ?? null);
 }
+
+/** The questions students escalated in a lesson of `courseId`, as the instructor's side reads them. */
+export async function readQuestions(courseId: string, lessonId: string): Promise<Record<string, Record<string, unknown>>> {
+  const url = `${LOCAL_CLOUD_URLS.database}/questions/${encodeURIComponent(courseId)}/${encodeURIComponent(lessonId)}.json?ns=${DATABASE_NAMESPACE}`;
+  const response = await fetch(url, { headers: ADMIN });
+  if (!response.ok) throw new Error(`Reading the questions answered HTTP ${response.status}: ${await response.text()}`);
+  return ((await response.json()) as Record<string, Record<string, unknown>> | null) ?? {};
+}
