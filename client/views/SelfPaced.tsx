@@ -1,21 +1,17 @@
-// Placeholder for the course view at /courses/:courseId/learn; it already applies the course access
-// rule, reads the lessons, shows the terminal column beside them and hands the terminal's session
-// to the assistant chat.
-import { createSignal, type JSX } from "solid-js";
-import { CoursePlaceholder } from "./CoursePlaceholder";
-import { TerminalPanel } from "../components/terminal/TerminalPanel";
-import { TerminalTitleBar } from "../components/terminal/TerminalTitleBar";
+// The self-paced lesson player at /courses/:courseId/learn, behind the course access rule. Another
+// course id builds the player afresh.
+import { Show, type JSX } from "solid-js";
+import { useParams } from "@solidjs/router";
+import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { SelfPacedPlayer } from "./selfpaced/SelfPacedPlayer";
 
 export default function SelfPaced(): JSX.Element {
-  const [ptyId, setPtyId] = createSignal<number>();
+  const params = useParams<{ courseId: string }>();
   return (
-    <CoursePlaceholder selfPaced ptyId={ptyId()}>
-      <div class="flex flex-col flex-1 min-w-0">
-        <TerminalTitleBar />
-        <div class="flex-1 min-h-0">
-          <TerminalPanel onPtyId={setPtyId} />
-        </div>
-      </div>
-    </CoursePlaceholder>
+    <CourseAccessGuard courseId={params.courseId}>
+      <Show when={params.courseId} keyed>
+        {(courseId) => <SelfPacedPlayer courseId={courseId} />}
+      </Show>
+    </CourseAccessGuard>
   );
 }

@@ -1,0 +1,162 @@
+// The self-paced player's layout: the header, then three columns (lesson progress and plan; the
+// recording button, a full-width step video and the step guide; an overlay step video and the
+// terminal), the replay bar while replaying and the assistant chat. The state lives in the session.
+import { createSignal, Show, type JSX } from "solid-js";
+import { useNavigate } from "@solidjs/router";
+import { currentUser } from "../../signin/auth-store";
+import { AssistantChat } from "../../components/chat/AssistantChat";
+import { Icon } from "../../components/Icon";
+import { LessonPlan } from "../../components/LessonPlan";
+import { ReplayBar } from "../../components/replay/ReplayBar";
+import { StepGuide } from "../../components/StepGuide";
+import { StepVideoView } from "../../components/StepVideoView";
+import { TerminalPanel } from "../../components/terminal/TerminalPanel";
+import { TerminalTitleBar } from "../../components/terminal/TerminalTitleBar";
+import { getCourse, getLessons, getTimeline } from "../../data/catalogue";
+import { markLessonComplete, markStepComplete, openProgress } from "../../data/progress";
+import type { StepVideo } from "../../data/records";
+import { ProgressBar } from "./ProgressBar";
+import { SaveFailureLine } from "./SaveFailureLine";
+import { SelfPacedHeader } from "./SelfPacedHeader";
+import { createSelfPacedSession } from "./self-paced-session";
+
+const LEFT_COLUMN_PX = 260;
+const CENTRE_COLUMN_PX = 420;
+
+const data = { getCourse, getLessons, getTimeline, openProgress, markStepComplete, markLessonComplete };
+
+/** The step video when it is to be shown at `placement` ("overlay" when the record names none). */
+function videoAt(video: StepVideo | undefined, placement: "full" | "overlay"): StepVideo | undefined {
+  if (!video || video.url.trim() === "") return undefined;
+  return (video.placement ?? "overlay") === placement ? video : undefined;
+}
+
+export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
+  const navigate = useNavigate();
+  const session = createSelfPacedSession(data, { courseId: props.courseId, uid: () => currentUser()?.uid ?? null });
+  const [ptyId, setPtyId] = createSignal<number | undefined>(undefined);
+  const lastStepIndex = () => Math.max(session.steps().length - 1, 0);
+
+  return (
+    <div class="shell" style={{ position: "relative" }}>
+      <SelfPacedHeader
+        courseTitle={session.course()?.title}
+        lessonTitle={session.viewedLesson()?.title}
+        coursePercent={session.coursePercent()}
+        onBack={() => navigate("/")}
+      />
+
+      <div class="flex flex-1 min-h-0">
+        <aside
+          class="flex flex-col flex-shrink-0 min-h-0"
+          style={{ width: `${LEFT_COLUMN_PX}px`, "border-right": "1px solid var(--color-border)" }}
+        >
+          <div
+            class="flex-shrink-0"
+            style={{ padding: "12px 14px", background: "var(--color-surface)", "border-bottom": "1px solid var(--color-border)" }}
+          >
+            <div class="flex items-center justify-between" style={{ "margin-bottom": "8px" }}>
+              <span
+                class="uppercase tracking-wider font-semibold"
+                style={{ "font-size": "10px", color: "var(--color-fg-muted)" }}
+              >
+                Lesson progress
+              </span>
+              <span class="font-semibold" style={{ "font-size": "10px", color: "var(--color-teal)" }} data-lesson-percent>
+                {session.lessonPercent()}%
+              </span>
+            </div>
+            <ProgressBar percent={session.lessonPercent()} width="100%" height="3px" label="Lesson progress" />
+          </div>
+          <div class="flex-1 min-h-0">
+            <LessonPlan
+              lessons={session.lessons()}
+              viewingLessonIndex={session.viewedLessonIndex()}
+              completedLessons={session.completedLessons()}
+              allUnlocked
+              onSelect={(index) => session.selectLesson(index)}
+            />
+          </div>
+        </aside>
+
+        <section
+          class="flex flex-col flex-shrink-0 min-h-0"
+          style={{ width: `${CENTRE_COLUMN_PX}px`, background: "var(--color-surface)", "border-right": "1px solid var(--color-border)" }}
+        >
+          <Show when={session.hasRecording() && !session.replay()}>
+            <div class="flex-shrink-0" style={{ padding: "12px 16px 0" }}>
+              <button
+                type="button"
+                class="flex items-center justify-center w-full font-semibold cursor-pointer"
+                onClick={() => session.watchRecording()}
+                style={{
+                  gap: "6px",
+                  padding: "8px 12px",
+                  "font-size": "12px",
+                  color: "var(--color-purple)",
+                  background: "rgba(167,139,250,0.08)",
+                  border: "1px solid rgba(167,139,250,0.3)",
+                  "border-radius": "10px",
+                }}
+              >
+                <Icon name="play" size={12} /> Watch recording
+              </button>
+            </div>
+          </Show>
+          <Show when={videoAt(session.stepVideo(), "full")}>
+            {(video) => (
+              <div class="flex-shrink-0" style={{ padding: "12px 16px 0" }}>
+                <StepVideoView video={video()} placement="full" />
+              </div>
+            )}
+          </Show>
+          <Show when={session.saveFailure()}>
+            {(failure) => <SaveFailureLine message={failure().message} onRetry={() => failure().retry()} />}
+          </Show>
+          <div class="flex-1 min-h-0">
+            <StepGuide
+              steps={session.steps()}
+              viewingStepIndex={session.viewedStepIndex()}
+              allowedStepIndex={lastStepIndex()}
+              viewedStep={session.viewedStep()}
+              lessonId={session.viewedLesson()?.id}
+              completedStepIds={session.completedKeys()}
+              onGoToStep={(index) => session.goToStep(index)}
+              onGoBack={() => session.goBack()}
+              onGoNext={() => session.goNext()}
+              canGoBack={session.viewedStepIndex() > 0}
+              canGoNext={session.viewedStepIndex() < session.steps().length - 1}
+              onMarkComplete={(step) => session.markComplete(step)}
+            />
+          </div>
+        </section>
+
+        <section class="flex flex-col flex-1 min-w-0 min-h-0">
+          <Show when={videoAt(session.stepVideo(), "overlay")}>
+            {(video) => (
+              <div class="flex-shrink-0" style={{ padding: "12px" }}>
+                <StepVideoView video={video()} placement="overlay" />
+              </div>
+            )}
+          </Show>
+          <TerminalTitleBar />
+          <div class="flex-1 min-h-0">
+            <TerminalPanel onPtyId={setPtyId} />
+          </div>
+        </section>
+      </div>
+
+      <Show when={session.replay()}>
+        {(replay) => <ReplayBar player={replay().player} left={LEFT_COLUMN_PX} onExit={() => session.endReplay()} />}
+      </Show>
+
+      <AssistantChat
+        courseId={props.courseId}
+        courseTitle={session.course()?.title ?? ""}
+        activeLesson={session.viewedLesson() ?? null}
+        ptyId={ptyId() ?? null}
+        hideEscalate
+      />
+    </div>
+  );
+}
