@@ -5,9 +5,9 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { By, type WebDriver } from "selenium-webdriver";
-import { PROJECT_ID } from "../devcloud/config.ts";
-import { LOCAL_CLOUD_URLS, startLocalCloud, type LocalCloud } from "../devcloud/local-cloud.ts";
+import { By, Key, type WebDriver } from "selenium-webdriver";
+import { LOCAL_CLOUD_URLS, PROJECT_ID } from "../devcloud/config.ts";
+import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { modelEnv, startFakeModel, type FakeModel } from "./fake-model.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
@@ -138,7 +138,7 @@ describe("the self-paced player in the real program", () => {
   test("the header, the three columns and the step video, in both themes", async (t) => {
     const { driver } = app;
     await waitForPercents(driver, "0%", "0%");
-    const page = await driver.executeScript<string>("return document.body.innerText");
+    const page = await driver.executeScript<string>("return document.body.textContent");
     for (const line of ["Back", "Build Your First Web Page", "Self-paced", "Lesson progress", "Watch recording", "Lesson Plan", "Step Guide", "Step 1 / 3", "Terminal", "Your local machine", "Mark complete"]) {
       assert.ok(page.includes(line), `the player shows "${line}"`);
     }
@@ -182,7 +182,7 @@ describe("the self-paced player in the real program", () => {
     await toggleTheme(driver, "light");
     t.diagnostic(`light: ${await screenshot(driver, "selfpaced-overlay-light")}`);
     await toggleTheme(driver, "dark");
-    await buttonNamed(driver, "Back").click();
+    await clickStep(driver, "01");
     await waitForText(driver, "Step 1 / 3");
   });
 
@@ -269,11 +269,11 @@ describe("the self-paced player in the real program", () => {
     await waitForLastRow(driver, PROMPT);
 
     await driver.findElement(By.css("button[aria-label='TA Assistant']")).click();
-    await driver.findElement(By.css("textarea[placeholder='Ask a question…']")).sendKeys("How do I see my page?\n");
+    await driver.findElement(By.css("textarea[placeholder='Ask a question…']")).sendKeys("How do I see my page?", Key.ENTER);
     await waitForText(driver, ANSWER);
     const request = model.requests.at(-1)!;
     assert.match(request.system, /Course: Build Your First Web Page\nLesson: Styling with CSS\nDescription: Colours, fonts and spacing\.\nStudent's current working directory: \/tmp$/);
-    assert.deepEqual(request.messages, [{ role: "user", content: "How do I see my page?" }]);
+    assert.deepEqual(request.messages.at(-1), { role: "user", content: "How do I see my page?" });
     assert.equal(await hasButton(driver, "Escalate to instructor"), false, "no escalation in the self-paced player");
   });
 

@@ -13,6 +13,8 @@ export interface ReplayBarProps {
   onExit: () => void;
   /** Distance from the view's left edge, in px. */
   left: number;
+  /** Room kept free at the right end, in px, for what floats there (the assistant's launcher). */
+  rightClearance?: number;
 }
 
 export function ReplayBar(props: ReplayBarProps): JSX.Element {
@@ -30,7 +32,7 @@ export function ReplayBar(props: ReplayBarProps): JSX.Element {
         bottom: "0",
         "z-index": 30,
         gap: "12px",
-        padding: "10px 20px",
+        padding: `10px ${props.rightClearance ?? 20}px 10px 20px`,
         background: "linear-gradient(to top, rgba(15,15,20,0.95), rgba(15,15,20,0.7))",
         "border-top": "1px solid var(--color-border)",
       }}

@@ -22,6 +22,8 @@ import { createSelfPacedSession } from "./self-paced-session";
 
 const LEFT_COLUMN_PX = 260;
 const CENTRE_COLUMN_PX = 420;
+/** The assistant's launcher floats 20 px from the right and bottom edges and is 48 px wide. */
+const CHAT_LAUNCHER_CLEARANCE_PX = 20 + 48 + 12;
 
 const data = { getCourse, getLessons, getTimeline, openProgress, markStepComplete, markLessonComplete };
 
@@ -147,7 +149,15 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
       </div>
 
       <Show when={session.replay()}>
-        {(replay) => <ReplayBar player={replay().player} left={LEFT_COLUMN_PX} onExit={() => session.endReplay()} />}
+        {(replay) => (
+          // The launcher lies in front of the bar's right end; "Exit replay" stays clear of it.
+          <ReplayBar
+            player={replay().player}
+            left={LEFT_COLUMN_PX}
+            rightClearance={CHAT_LAUNCHER_CLEARANCE_PX}
+            onExit={() => session.endReplay()}
+          />
+        )}
       </Show>
 
       <AssistantChat
