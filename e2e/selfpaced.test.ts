@@ -9,8 +9,8 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { LOCAL_CLOUD_URLS, PROJECT_ID } from "../devcloud/config.ts";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { modelEnv, startFakeModel, type FakeModel } from "./fake-model.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
+import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
@@ -105,7 +105,7 @@ async function toggleTheme(driver: WebDriver, to: "light" | "dark"): Promise<voi
 describe("the self-paced player in the real program", () => {
   let cloud: LocalCloud;
   let browser: StudentBrowser;
-  let model: FakeModel;
+  let messages: MessagesStandIn;
   let app: App;
   let uid: string;
   let env: Record<string, string>;
@@ -118,8 +118,8 @@ describe("the self-paced player in the real program", () => {
   before(async () => {
     cloud = await startLocalCloud({ log: (line) => console.log(line) });
     browser = await StudentBrowser.launch();
-    model = await startFakeModel(ANSWER);
-    env = { ...terminalShellEnv(), ...modelEnv(model) };
+    messages = await startMessagesStandIn();
+    env = { ...terminalShellEnv(), ANTHROPIC_API_KEY: "sk-e2e-stand-in", QLM_ANTHROPIC_BASE_URL: messages.url };
     app = await startApp({ env });
     await signInStudent(app, browser, STUDENT);
     uid = await studentUid(STUDENT);
@@ -130,7 +130,7 @@ describe("the self-paced player in the real program", () => {
 
   after(async () => {
     await app?.stop();
-    await model?.close();
+    await messages?.stop();
     await browser?.close();
     await cloud?.stop();
   });
@@ -269,11 +269,12 @@ describe("the self-paced player in the real program", () => {
     await waitForLastRow(driver, PROMPT);
 
     await driver.findElement(By.css("button[aria-label='TA Assistant']")).click();
+    messages.answerNext(ANSWER);
     await driver.findElement(By.css("textarea[placeholder='Ask a question…']")).sendKeys("How do I see my page?", Key.ENTER);
     await waitForText(driver, ANSWER);
-    const request = model.requests.at(-1)!;
-    assert.match(request.system, /Course: Build Your First Web Page\nLesson: Styling with CSS\nDescription: Colours, fonts and spacing\.\nStudent's current working directory: \/tmp$/);
-    assert.deepEqual(request.messages.at(-1), { role: "user", content: "How do I see my page?" });
+    const request = messages.requests.at(-1)!.body;
+    assert.match(request.system ?? "", /Course: Build Your First Web Page\nLesson: Styling with CSS\nDescription: Colours, fonts and spacing\.\nStudent's current working directory: \/tmp$/);
+    assert.deepEqual(request.messages?.at(-1), { role: "user", content: "How do I see my page?" });
     assert.equal(await hasButton(driver, "Escalate to instructor"), false, "no escalation in the self-paced player");
   });
 
