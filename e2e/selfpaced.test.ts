@@ -1,15 +1,17 @@
 // The self-paced player in the real program against the local cloud: its layout in both themes,
 // marking steps complete with the progress read back from the cloud after a restart of the program,
-// replaying the seeded recording, the terminal and the assistant chat beside the lesson, and a
-// progress write the cloud refuses. Window captures go to $QLM_E2E_SHOTS.
+// replaying the seeded recording, every control by keyboard, the terminal and the assistant chat
+// beside the lesson, and progress writes the cloud refuses. Window captures go to $QLM_E2E_SHOTS.
 
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { LOCAL_CLOUD_URLS, PROJECT_ID } from "../devcloud/config.ts";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
+import { ROOT, startApp, waitInPage, type App } from "./harness.ts";
 import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
@@ -52,6 +54,18 @@ async function deleteProgress(uid: string): Promise<void> {
     body: JSON.stringify({ writes: [{ delete: `projects/${PROJECT_ID}/databases/(default)/documents/${progressPath(uid)}` }] }),
   });
   assert.ok(response.ok, `deleting the progress answered HTTP ${response.status}`);
+}
+
+const FIRESTORE_RULES = readFileSync(join(ROOT, "cloud", "firestore.rules"), "utf8");
+const PROGRESS_RULE = "allow read, write: if signedIn() && request.auth.uid == uid;";
+
+/** Makes the local Firestore enforce `text` instead of the project's rules. */
+async function enforceFirestoreRules(text: string): Promise<void> {
+  const response = await fetch(`${LOCAL_CLOUD_URLS.firestore}/emulator/v1/projects/${PROJECT_ID}:securityRules`, {
+    method: "PUT",
+    body: JSON.stringify({ rules: { files: [{ name: "firestore.rules", content: text }] } }),
+  });
+  assert.ok(response.ok, `replacing the rules answered HTTP ${response.status}: ${await response.text()}`);
 }
 
 async function restoreProgress(uid: string, progress: StoredProgress): Promise<void> {
@@ -215,6 +229,50 @@ describe("the self-paced player in the real program", () => {
     assert.equal(await hasButton(driver, "Mark complete"), false);
   });
 
+  test("every control is reached by Tab before the terminal, and icon-only buttons are named", async () => {
+    const { driver } = app;
+    await clickStep(driver, "03");
+    await waitForText(driver, "Step 3 / 3");
+    // The replay starts and ends by keyboard; the walk is made with its bar on screen.
+    await driver.executeScript(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Watch recording").focus();`);
+    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
+    await waitInPage(driver, `!!document.querySelector("[data-replay-time]")`);
+
+    const controls = await driver.executeScript<{ tag: string; name: string; label: string | null; title: string | null; text: string }[]>(
+      `const all = [...document.querySelectorAll("button, input, textarea, select, a[href], iframe, [tabindex]")].filter(
+         (el) => !el.closest(".terminal-panel") && !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0);
+       return all.map((el, i) => {
+         el.dataset.kbd = String(i);
+         const text = el.textContent.trim();
+         return { tag: el.localName, name: el.getAttribute("aria-label") || text || el.title, label: el.getAttribute("aria-label"), title: el.getAttribute("title"), text };
+       });`,
+    );
+    for (const control of controls) {
+      assert.ok(control.name, `a control without a name: ${JSON.stringify(control)}`);
+      if (control.tag === "button" && control.text === "") assert.ok(control.label && control.title, `an icon-only control needs a label and a tooltip: ${JSON.stringify(control)}`);
+    }
+    for (const name of ["Back", "Switch to light mode", "Play", "Replay position", "1x", "1.5x", "2x", "Exit replay", "TA Assistant"]) {
+      assert.ok(controls.some((c) => c.name === name), `"${name}" is on screen: ${controls.map((c) => c.name).join(", ")}`);
+    }
+
+    await driver.executeScript(`document.querySelector("header button").focus();`);
+    const reached = new Set<string>();
+    for (let presses = 0; presses < 3 * controls.length; presses++) {
+      const focused = await driver.executeScript<{ kbd?: string; inTerminal: boolean }>(
+        `const el = document.activeElement; return { kbd: el.dataset.kbd, inTerminal: !!el.closest(".terminal-panel") };`,
+      );
+      if (focused.inTerminal) break;
+      if (focused.kbd !== undefined) reached.add(focused.kbd);
+      await driver.switchTo().activeElement().sendKeys(Key.TAB);
+    }
+    const missed = controls.filter((_, i) => !reached.has(String(i))).map((c) => c.name);
+    assert.deepEqual(missed, [], "every control is reached by Tab before the terminal takes it");
+
+    await driver.executeScript(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Exit replay").focus();`);
+    await driver.switchTo().activeElement().sendKeys(Key.ENTER);
+    await waitInPage(driver, `!document.querySelector("[data-replay-time]")`);
+  });
+
   test('"Watch recording" plays the seeded recording and moves the step guide', async (t) => {
     const { driver } = app;
     await clickStep(driver, "03");
@@ -283,14 +341,40 @@ describe("the self-paced player in the real program", () => {
     await waitForText(driver, "Link a stylesheet");
     const kept = await storedProgress(uid);
     assert.ok(kept);
-    // Without its progress document the cloud refuses the update.
+    const failureLine = () => text(driver, "[role=alert] span");
+    // One line, shown whole beside its button.
+    const lineFits = () =>
+      driver.executeScript<boolean>(`const s = document.querySelector("[role=alert] span"); return s.scrollWidth <= s.clientWidth;`);
+    const assertNothingTicked = async () => {
+      assert.deepEqual((await stepButtons(driver)).map((b) => b.done), [false, false]);
+      assert.equal(await hasButton(driver, "Mark complete"), true);
+      await waitForPercents(driver, "0%", "50%");
+    };
+
+    // Rules that let the student read their progress but no longer write it.
+    assert.ok(FIRESTORE_RULES.includes(PROGRESS_RULE));
+    await enforceFirestoreRules(FIRESTORE_RULES.replace(PROGRESS_RULE, "allow read: if signedIn() && request.auth.uid == uid;"));
+    try {
+      await buttonNamed(driver, "Mark complete").click();
+      await waitInPage(driver, `!!document.querySelector("[role=alert]")`);
+      assert.equal(await failureLine(), "Progress not saved: the cloud refused it.");
+      assert.ok(await lineFits());
+      t.diagnostic(`refused by the rules: ${await screenshot(driver, "selfpaced-refused-dark")}`);
+      await assertNothingTicked();
+      assert.deepEqual(await storedProgress(uid), kept);
+    } finally {
+      await enforceFirestoreRules(FIRESTORE_RULES);
+    }
+
+    // Without its progress document the cloud refuses the update too; trying again says so again.
     await deleteProgress(uid);
-    await buttonNamed(driver, "Mark complete").click();
-    await waitInPage(driver, `document.querySelector("[role=alert]")?.textContent.startsWith("Progress not saved: ")`);
-    t.diagnostic(`refused: ${await screenshot(driver, "selfpaced-refused-dark")}`);
-    assert.deepEqual((await stepButtons(driver)).map((b) => b.done), [false, false]);
-    assert.equal(await hasButton(driver, "Mark complete"), true);
-    await waitForPercents(driver, "0%", "50%");
+    await buttonNamed(driver, "Try again").click();
+    await waitInPage(driver, `document.querySelector("[role=alert] span")?.textContent === "Progress not saved: your record is missing."`);
+    assert.ok(await lineFits());
+    await toggleTheme(driver, "light");
+    t.diagnostic(`missing record, light: ${await screenshot(driver, "selfpaced-refused-light")}`);
+    await toggleTheme(driver, "dark");
+    await assertNothingTicked();
     assert.equal(await storedProgress(uid), undefined);
 
     // Once the cloud holds the document again, trying again saves the step.

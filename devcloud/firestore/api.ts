@@ -6,7 +6,7 @@ import { FirestoreError, invalidArgument, unimplemented } from "./errors.ts";
 import { parseWrite } from "./mutation.ts";
 import { type DatabaseId, checkSegment, databaseRoot, documentName, parseDocumentName, parseFieldPath, sameDatabase } from "./paths.ts";
 import { parseQuery } from "./query.ts";
-import type { FirestoreRules } from "./rules/engine.ts";
+import { FirestoreRules, RulesLoadError } from "./rules/engine.ts";
 import { firestoreToSeedFields, parseSeed } from "./seed.ts";
 import type { FirestoreStore } from "./store.ts";
 
@@ -108,7 +108,7 @@ export class FirestoreApi {
       return this.rpc(caller, db, below, method, req.body);
     }
 
-    // /emulator/v1/projects/{p}/databases/{d}/documents  and  /emulator/v1/projects/{p}:load|:export
+    // /emulator/v1/projects/{p}/databases/{d}/documents  and  /emulator/v1/projects/{p}:load|:export|:securityRules
     if (segments[0] === "emulator" && segments[1] === "v1" && segments[2] === "projects" && segments.length >= 4) {
       const db: DatabaseId = { project: segments[3], database: segments[5] ?? DEFAULT_DATABASE };
       this.checkProject(db.project);
@@ -125,6 +125,11 @@ export class FirestoreApi {
         if (req.method !== "GET") throw methodNotAllowed(req.method, "GET");
         const documents = Object.fromEntries(this.store.list(db).map((d) => [d.segments.join("/"), firestoreToSeedFields(d.fields, db)]));
         return ok({ documents });
+      }
+      if (segments.length === 4 && method === "securityRules") {
+        if (req.method !== "PUT") throw methodNotAllowed(req.method, "PUT");
+        this.access.rules = parseRulesBody(req.body);
+        return ok({});
       }
     }
     throw new FirestoreError("NOT_FOUND", `No such endpoint: ${req.method} ${req.path}`);
@@ -214,4 +219,18 @@ function readMask(raw: unknown): string[][] | null {
 
 function methodNotAllowed(method: string, allowed: string): FirestoreError {
   return invalidArgument(`${method} is not allowed here; use ${allowed}`);
+}
+
+/** The rules of a `:securityRules` request, `{"rules": {"files": [{"content": "…"}]}}` as the official emulator takes them. */
+function parseRulesBody(body: unknown): FirestoreRules {
+  const files = isObject(body) && isObject(body.rules) ? body.rules.files : undefined;
+  const file = Array.isArray(files) && files.length === 1 && isObject(files[0]) ? files[0] : undefined;
+  if (typeof file?.content !== "string") throw invalidArgument('the body must be {"rules": {"files": [{"content": "<rules text>"}]}} with one file');
+  const source = typeof file.name === "string" && file.name !== "" ? file.name : "firestore.rules";
+  try {
+    return FirestoreRules.parse(file.content, source);
+  } catch (err) {
+    if (err instanceof RulesLoadError) throw invalidArgument(err.message);
+    throw err;
+  }
 }

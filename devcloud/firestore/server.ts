@@ -27,7 +27,7 @@ export interface FirestoreService {
 
 // Firestore refuses requests above about 10 MiB; a little headroom for JSON.
 const MAX_BODY_BYTES = 16 * 1024 * 1024;
-const METHODS = "GET, POST, DELETE, OPTIONS";
+const METHODS = "GET, POST, PUT, DELETE, OPTIONS";
 
 export async function startFirestore(options: FirestoreOptions): Promise<FirestoreService> {
   const host = options.host ?? HOST;

@@ -1,7 +1,7 @@
 // One line telling the student that their progress did not reach the cloud, with a way to try again.
 import type { JSX } from "solid-js";
 
-export function SaveFailureLine(props: { message: string; onRetry: () => void }): JSX.Element {
+export function SaveFailureLine(props: { message: string; detail: string; onRetry: () => void }): JSX.Element {
   return (
     <div
       role="alert"
@@ -17,7 +17,7 @@ export function SaveFailureLine(props: { message: string; onRetry: () => void })
     >
       <span
         class="flex-1 min-w-0 whitespace-nowrap overflow-hidden text-ellipsis"
-        title={props.message}
+        title={`${props.message} (${props.detail})`}
         style={{ "font-size": "11px", color: "var(--color-red)" }}
       >
         {props.message}

@@ -113,7 +113,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
             )}
           </Show>
           <Show when={session.saveFailure()}>
-            {(failure) => <SaveFailureLine message={failure().message} onRetry={() => failure().retry()} />}
+            {(failure) => <SaveFailureLine message={failure().message} detail={failure().detail} onRetry={() => failure().retry()} />}
           </Show>
           <div class="flex-1 min-h-0">
             <StepGuide
@@ -133,6 +133,28 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
           </div>
         </section>
 
+        {/* The replay bar and the chat float over the columns; they come before the terminal in
+            the page's order because the terminal keeps Tab for the shell, so the keyboard reaches
+            them before it. */}
+        <Show when={session.replay()}>
+          {(replay) => (
+            // The launcher lies in front of the bar's right end; "Exit replay" stays clear of it.
+            <ReplayBar
+              player={replay().player}
+              left={LEFT_COLUMN_PX}
+              rightClearance={CHAT_LAUNCHER_CLEARANCE_PX}
+              onExit={() => session.endReplay()}
+            />
+          )}
+        </Show>
+        <AssistantChat
+          courseId={props.courseId}
+          courseTitle={session.course()?.title ?? ""}
+          activeLesson={session.viewedLesson() ?? null}
+          ptyId={ptyId() ?? null}
+          hideEscalate
+        />
+
         <section class="flex flex-col flex-1 min-w-0 min-h-0">
           <Show when={videoAt(session.stepVideo(), "overlay")}>
             {(video) => (
@@ -147,26 +169,6 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
           </div>
         </section>
       </div>
-
-      <Show when={session.replay()}>
-        {(replay) => (
-          // The launcher lies in front of the bar's right end; "Exit replay" stays clear of it.
-          <ReplayBar
-            player={replay().player}
-            left={LEFT_COLUMN_PX}
-            rightClearance={CHAT_LAUNCHER_CLEARANCE_PX}
-            onExit={() => session.endReplay()}
-          />
-        )}
-      </Show>
-
-      <AssistantChat
-        courseId={props.courseId}
-        courseTitle={session.course()?.title ?? ""}
-        activeLesson={session.viewedLesson() ?? null}
-        ptyId={ptyId() ?? null}
-        hideEscalate
-      />
     </div>
   );
 }

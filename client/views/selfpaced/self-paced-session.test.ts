@@ -190,12 +190,15 @@ describe("mark complete", () => {
     const { session, data } = await open();
     session.selectLesson(1);
     await settle();
-    data.failNext = new Error("No document to update");
+    data.failNext = Object.assign(new Error("No document to update"), { code: "not-found" });
     session.markComplete(LESSONS[1].steps[0]);
     await settle();
     expect(completedSteps(session)).toEqual([]);
     expect(session.completedLessons()).toEqual([]);
-    expect(session.saveFailure()?.message).toBe("Progress not saved: No document to update");
+    expect(session.saveFailure()).toMatchObject({
+      message: "Progress not saved: your record is missing.",
+      detail: "No document to update",
+    });
 
     session.saveFailure()!.retry();
     await settle();
@@ -212,20 +215,20 @@ describe("mark complete", () => {
     await settle();
     const write = data.markLessonComplete;
     data.markLessonComplete = async () => {
-      throw new Error("unavailable");
+      throw Object.assign(new Error("Request failed with error: Failed to fetch"), { code: "unknown" });
     };
     session.markComplete(LESSONS[2].steps[0]);
     await settle();
     expect(completedSteps(session)).toEqual(["js:hello"]);
     expect(session.completedLessons()).toEqual([]);
     expect(session.coursePercent()).toBe(0);
-    expect(session.saveFailure()?.message).toBe("Progress not saved: unavailable");
+    expect(session.saveFailure()?.message).toBe("Progress not saved: can't reach the cloud.");
 
     // Another step saved meanwhile does not hide this failure.
     session.selectLesson(0);
     session.markComplete(LESSONS[0].steps[0]);
     await settle();
-    expect(session.saveFailure()?.message).toBe("Progress not saved: unavailable");
+    expect(session.saveFailure()?.message).toBe("Progress not saved: can't reach the cloud.");
 
     data.markLessonComplete = write;
     session.saveFailure()!.retry();

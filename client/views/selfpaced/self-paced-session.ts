@@ -14,6 +14,7 @@ import {
   withLessonCompleted,
   withStepCompleted,
 } from "./progress-rules";
+import { saveFailureDetail, saveFailureText } from "./save-failure-text";
 
 /** The catalogue and progress operations the player uses. */
 export interface SelfPacedData {
@@ -31,6 +32,8 @@ export interface SaveFailure {
   key: string;
   /** One line for the student. */
   message: string;
+  /** The failure as the cloud's client library reported it. */
+  detail: string;
   retry(): void;
 }
 
@@ -75,12 +78,6 @@ export interface SelfPacedInputs {
 
 /** Where the player's own failures are logged; the student sees them in the failure line. */
 const logFailure = (what: string, error: unknown) => console.error(what, error);
-
-function failureText(error: unknown): string {
-  if (error instanceof Error && error.message) return error.message;
-  if (typeof error === "string" && error) return error;
-  return "the cloud did not accept the write";
-}
 
 export function createSelfPacedSession(
   data: SelfPacedData,
@@ -157,7 +154,7 @@ export function createSelfPacedSession(
   function reportFailure(key: string, what: string, error: unknown, retry: () => void): void {
     logFailure(`${what} failed:`, error);
     if (closed) return;
-    setSaveFailure({ key, message: `Progress not saved: ${failureText(error)}`, retry });
+    setSaveFailure({ key, message: saveFailureText(error), detail: saveFailureDetail(error), retry });
   }
 
   /** A write that has now succeeded takes its own failure line away, and no other. */

@@ -1,6 +1,6 @@
 // The local Firestore under security rules over real HTTP: the lite SDK refused with
 // permission-denied, a signed-in client let through, firebase-admin as the server past
-// every rule, and a refused commit that writes nothing.
+// every rule, a refused commit that writes nothing, and rules replaced while it runs.
 
 import admin from "firebase-admin";
 import { initializeApp, deleteApp, type FirebaseApp } from "firebase/app";
@@ -72,5 +72,37 @@ describe("Firestore under rules", () => {
   it("answers a credential it cannot check with 401 UNAUTHENTICATED", async () => {
     const res = await post("batchGet", { documents: [name("notes/u1")] }, "not-a-token");
     expect([res.status, (await res.json()).error.status]).toEqual([401, "UNAUTHENTICATED"]);
+  });
+});
+
+describe("replacing the rules while the service runs", () => {
+  const putRules = (body: unknown, method = "PUT") =>
+    fetch(`${fs.url}/emulator/v1/projects/demo-qlm:securityRules`, { method, body: JSON.stringify(body) });
+  const rulesFile = (content: string) => ({ rules: { files: [{ name: "test.rules", content }] } });
+  const update = { writes: [{ update: { name: name("notes/u3"), fields: { text: { stringValue: "hi" } } } }] };
+
+  it("enforces the new rules from the next request, and a file it cannot parse or a bad body changes nothing", async () => {
+    try {
+      expect((await post("commit", update, idToken("u3"))).status).toBe(200);
+      const closed = RULES.replace("allow read, write: if request.auth.uid == uid;", "allow read: if request.auth.uid == uid;");
+      expect([(await putRules(rulesFile(closed))).status]).toEqual([200]);
+      expect((await post("commit", update, idToken("u3"))).status).toBe(403);
+      expect((await post("batchGet", { documents: [name("notes/u3")] }, idToken("u3"))).status).toBe(200);
+
+      for (const [body, status, message] of [
+        [rulesFile("service cloud.firestore { match /x { allow read: if foo(); } }"), 400, /^test\.rules:1: /],
+        [{ rules: { files: [] } }, 400, /one file/],
+        [{ files: [{ content: RULES }] }, 400, /one file/],
+      ] as const) {
+        const res = await putRules(body);
+        expect(res.status).toBe(status);
+        expect((await res.json()).error.message).toMatch(message);
+      }
+      expect((await putRules(rulesFile(RULES), "POST")).status).toBe(400);
+      expect((await post("commit", update, idToken("u3"))).status).toBe(403);
+    } finally {
+      await putRules(rulesFile(RULES));
+    }
+    expect((await post("commit", update, idToken("u3"))).status).toBe(200);
   });
 });
