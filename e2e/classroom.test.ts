@@ -11,9 +11,10 @@ import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { readQuestions, restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
+import { assertTabReachesEveryControl } from "./keyboard.ts";
 import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
-import { PROMPT, screenRows, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
+import { PROMPT, SCREEN_ROWS, screenRows, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const COURSE = LIVE_COURSE_ID;
 const LESSON_IDS = ["py-variables", "py-loops"];
@@ -89,10 +90,13 @@ async function waitForMode(driver: WebDriver, label: string): Promise<void> {
 /** Asks the terminal column's shell for its process id. */
 async function shellPid(driver: WebDriver): Promise<number> {
   await waitForLastRow(driver, PROMPT);
+  const before = (await screenRows(driver)).filter((r) => /^shell-pid-\d+$/.test(r)).length;
   await typeInTerminal(driver, "echo shell-pid-$$", Key.ENTER);
-  await waitForLastRow(driver, PROMPT);
-  const row = (await screenRows(driver)).filter((r) => /^shell-pid-\d+$/.test(r)).pop();
-  assert.ok(row, "the shell printed its process id");
+  // Waits for a new answer line: an earlier call may have left its own on screen.
+  const row = await waitInPage<string>(
+    driver,
+    `(${SCREEN_ROWS}).filter((r) => /^shell-pid-\\d+$/.test(r))[${before}]`,
+  );
   return Number(row.slice("shell-pid-".length));
 }
 
@@ -271,6 +275,7 @@ describe("live classroom in the real program", () => {
     await broadcast(0, 1, 6, { action: "code_snippet", language: "python", code: 'name = "Ada"\nprint(name)\n' });
     await waitInPage(driver, inTerminalColumn);
     await waitForText(driver, 'print(name)');
+    await assertTabReachesEveryControl(driver, ["Courses", "Decrease font size", "Increase font size", "Stream", "Lesson", "Terminal", "Mute", "Copy", "Dismiss", "TA Assistant"]);
     await button(driver, "Dismiss").click();
     await waitInPage(driver, `!(${inTerminalColumn})`);
     // The instructor moves within the step: a new summary delivers the current action again.

@@ -12,6 +12,7 @@ import { LOCAL_CLOUD_URLS, PROJECT_ID } from "../devcloud/config.ts";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { ROOT, startApp, waitInPage, type App } from "./harness.ts";
+import { assertTabReachesEveryControl } from "./keyboard.ts";
 import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
@@ -238,35 +239,7 @@ describe("the self-paced player in the real program", () => {
     await driver.switchTo().activeElement().sendKeys(Key.ENTER);
     await waitInPage(driver, `!!document.querySelector("[data-replay-time]")`);
 
-    const controls = await driver.executeScript<{ tag: string; name: string; label: string | null; title: string | null; text: string }[]>(
-      `const all = [...document.querySelectorAll("button, input, textarea, select, a[href], iframe, [tabindex]")].filter(
-         (el) => !el.closest(".terminal-panel") && !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0);
-       return all.map((el, i) => {
-         el.dataset.kbd = String(i);
-         const text = el.textContent.trim();
-         return { tag: el.localName, name: el.getAttribute("aria-label") || text || el.title, label: el.getAttribute("aria-label"), title: el.getAttribute("title"), text };
-       });`,
-    );
-    for (const control of controls) {
-      assert.ok(control.name, `a control without a name: ${JSON.stringify(control)}`);
-      if (control.tag === "button" && control.text === "") assert.ok(control.label && control.title, `an icon-only control needs a label and a tooltip: ${JSON.stringify(control)}`);
-    }
-    for (const name of ["Back", "Switch to light mode", "Play", "Replay position", "1x", "1.5x", "2x", "Exit replay", "TA Assistant"]) {
-      assert.ok(controls.some((c) => c.name === name), `"${name}" is on screen: ${controls.map((c) => c.name).join(", ")}`);
-    }
-
-    await driver.executeScript(`document.querySelector("header button").focus();`);
-    const reached = new Set<string>();
-    for (let presses = 0; presses < 3 * controls.length; presses++) {
-      const focused = await driver.executeScript<{ kbd?: string; inTerminal: boolean }>(
-        `const el = document.activeElement; return { kbd: el.dataset.kbd, inTerminal: !!el.closest(".terminal-panel") };`,
-      );
-      if (focused.inTerminal) break;
-      if (focused.kbd !== undefined) reached.add(focused.kbd);
-      await driver.switchTo().activeElement().sendKeys(Key.TAB);
-    }
-    const missed = controls.filter((_, i) => !reached.has(String(i))).map((c) => c.name);
-    assert.deepEqual(missed, [], "every control is reached by Tab before the terminal takes it");
+    await assertTabReachesEveryControl(driver, ["Back", "Switch to light mode", "Play", "Replay position", "1x", "1.5x", "2x", "Exit replay", "TA Assistant"]);
 
     await driver.executeScript(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Exit replay").focus();`);
     await driver.switchTo().activeElement().sendKeys(Key.ENTER);

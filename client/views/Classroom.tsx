@@ -40,10 +40,9 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
   const model = createClassroomModel(props.courseId, { getCourse, getLessons, watchLiveSession, watchBroadcast, state: classroomState });
   return (
     <>
-      <Show when={model.view().live} fallback={<WaitingScreen courseTitle={model.course()?.title} onBack={props.onBack} />}>
-        <LiveScreen model={model} onBack={props.onBack} />
-      </Show>
-      {/* Outside the live screen, only hidden while the class waits, so the conversation stays. */}
+      {/* Before the screens in the page's order: the terminal keeps Tab for the shell, so the
+          keyboard reaches what comes before it. Only hidden while the class waits, so the
+          conversation stays. */}
       <div style={{ display: model.view().live ? "contents" : "none" }}>
         <AssistantChat
           courseId={props.courseId}
@@ -54,6 +53,9 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
           rightOffset={rightOffset(classroomState.layoutMode())}
         />
       </div>
+      <Show when={model.view().live} fallback={<WaitingScreen courseTitle={model.course()?.title} onBack={props.onBack} />}>
+        <LiveScreen model={model} onBack={props.onBack} />
+      </Show>
     </>
   );
 }
@@ -145,12 +147,14 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
               data-session-id={m.ptyId() ?? ""}
               style={{ position: "relative", background: "#0a0a0f" }}
             >
-              {/* Switching between Lesson and Terminal keeps this column, so the shell stays. */}
+              {/* The snippet panel lies over the terminal's lower part; it comes first in the page's
+                  order because the terminal keeps Tab for the shell. Switching between Lesson and
+                  Terminal keeps this column, so the shell stays. */}
+              <CodeSnippetPanel />
               <TerminalTitleBar />
               <div class="flex-1 min-h-0">
                 <TerminalPanel onPtyId={m.setPtyId} />
               </div>
-              <CodeSnippetPanel />
             </div>
           </div>
         </Show>
