@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_context.h"
+#include "app/command_line.h"
 #include "app/shared_state.h"
 #include "bridge/dispatcher.h"
 #include "bridge/z85.h"
@@ -10,29 +11,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace qlm::app {
 namespace {
 
 constexpr int kBuildFailureStatus = 101;
-
-// "--automation" lets WebKitWebDriver drive the window (end-to-end tests); nothing else changes.
-bool take_automation_flag(int& argc, char** argv) {
-  bool found = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) {
-      found = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  argv[argc] = nullptr;
-  return found;
-}
 
 [[noreturn]] void fail_build(const std::string& message) {
   std::fprintf(stderr, "error while building application: %s\n", message.c_str());
@@ -42,12 +28,37 @@ bool take_automation_flag(int& argc, char** argv) {
 }  // namespace
 
 int run(int argc, char** argv) {
-  const bool automation = take_automation_flag(argc, argv);
+  // The command line is read before the toolkit starts, so --help, --version and a usage error
+  // need no display.
+  const AppSettings defaults;
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const CommandLine line = parse_command_line(args);
+  switch (line.action) {
+    case CommandLine::Action::PrintVersion:
+      std::fputs(version_text(defaults).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::PrintHelp:
+      std::fputs(help_text(defaults).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fprintf(stderr, "%s: %s\n%s", std::string(defaults.package_name).c_str(), line.error.c_str(),
+                   usage_text(defaults).c_str());
+      return kUsageStatus;
+    case CommandLine::Action::OpenWindow:
+      break;
+  }
+  const bool automation = line.automation;
 
-  // 1. The window shell and the per-process bridge key.
+  // 1. The window shell and the per-process bridge key. Every argument is ours, so the toolkit
+  // sees the program name only.
+  int toolkit_argc = 1;
+  std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : std::string(defaults.package_name);
+  char* toolkit_argv_storage[] = {program_name.data(), nullptr};
+  char** toolkit_argv = toolkit_argv_storage;
   std::unique_ptr<shell::WindowHost> host;
   try {
-    host = shell::create_window_host(argc, argv);
+    host = shell::create_window_host(toolkit_argc, toolkit_argv);
   } catch (const std::exception& e) {
     fail_build(e.what());
   }
