@@ -10,6 +10,7 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev clang libclang-rt-dev
   xvfb xauth xdotool x11-utils imagemagick chromium
+  dpkg-dev file desktop-file-utils appstream
   nodejs npm
 )
 
