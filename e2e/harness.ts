@@ -2,7 +2,7 @@
 // because the program inherits the driver's environment (its data folders among them).
 
 import { spawn, type ChildProcess } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -15,6 +15,15 @@ export const APP_ORIGIN = "qlm://localhost";
 export interface App {
   driver: WebDriver;
   dataHome: string;
+  /** What the driver and the program (which inherits the driver's stream) wrote to standard error so far. */
+  log(): string;
+  /** The program's process id. */
+  pid(): number;
+  /**
+   * Attaches a new WebDriver session to the running program and makes it `driver`: WebKitWebDriver
+   * ends its session when the page's web process dies, while the program itself carries on.
+   */
+  reattach(): Promise<void>;
   stop(): Promise<void>;
 }
 
@@ -90,14 +99,47 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     // A program that does not accept automation makes session creation hang.
     const driver = await withTimeout(Promise.resolve(session), 30_000, "Creating the WebDriver session");
     await driver.getSession();
+    const drivers = [driverProcess];
+    let program: number | undefined;
+    let attached = false;
     const app: App = {
       driver,
       dataHome,
+      log: () => driverLog,
+      pid() {
+        program ??= childProcesses(driverProcess.pid!, "qlm-student")[0];
+        if (program === undefined) throw new Error("The program is not running");
+        return program;
+      },
+      async reattach() {
+        const target = readFileSync(`/proc/${app.pid()}/environ`, "utf8")
+          .split("\0")
+          .find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))
+          ?.slice("WEBKIT_INSPECTOR_SERVER=".length);
+        if (!target) throw new Error("The program has no inspector server to attach to");
+        const port = await freePort();
+        const next = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=${target}`], {
+          stdio: ["ignore", "ignore", "pipe"],
+        });
+        next.stderr?.on("data", (chunk) => (driverLog += chunk));
+        drivers.push(next);
+        await waitForDriver(port, next);
+        const session = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({ browserName: "qlm-student" }).build();
+        app.driver = await withTimeout(Promise.resolve(session), 30_000, "Attaching a WebDriver session");
+        await app.driver.getSession();
+        attached = true;
+      },
       async stop() {
         try {
-          await withTimeout(driver.quit(), 15_000, "Closing the program");
+          await withTimeout(app.driver.quit(), 15_000, "Closing the program");
         } finally {
-          driverProcess.kill("SIGTERM");
+          // A session attached to the running program leaves it open when it ends.
+          if (attached && program !== undefined && isRunning(program)) {
+            process.kill(program, "SIGTERM");
+            const deadline = Date.now() + 10_000;
+            while (isRunning(program) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+          }
+          for (const each of drivers) each.kill("SIGTERM");
         }
       },
     };
@@ -106,6 +148,37 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     driverProcess.kill("SIGKILL");
     throw new Error(`${(error as Error).message}\n${driverLog}`);
   }
+}
+
+/** A process's command name, state letter and parent, from /proc; undefined once it is gone. */
+function processStat(pid: number | string): { comm: string; state: string; ppid: number } | undefined {
+  let stat: string;
+  try {
+    stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  } catch {
+    return undefined;
+  }
+  // "pid (comm) state ppid ...": the command name may hold anything, up to the last ")".
+  const close = stat.lastIndexOf(")");
+  const [state, ppid] = stat.slice(close + 2).split(" ");
+  return { comm: stat.slice(stat.indexOf("(") + 1, close), state, ppid: Number(ppid) };
+}
+
+/** Whether process `pid` exists and has not ended (a zombie has). */
+export function isRunning(pid: number): boolean {
+  const stat = processStat(pid);
+  return stat !== undefined && stat.state !== "Z" && stat.state !== "X";
+}
+
+/** The ids of the running child processes of `parent` whose command name starts with `name`. */
+export function childProcesses(parent: number, name: string): number[] {
+  return readdirSync("/proc")
+    .filter((entry) => /^\d+$/.test(entry))
+    .map(Number)
+    .filter((pid) => {
+      const stat = processStat(pid);
+      return stat?.ppid === parent && stat.comm.startsWith(name) && isRunning(pid);
+    });
 }
 
 /** Waits until `condition` (run in the page) returns a truthy value, and returns it. */

@@ -62,11 +62,20 @@ export async function waitForSignInScreen(driver: WebDriver): Promise<void> {
 export async function screenshot(driver: WebDriver, name: string): Promise<string> {
   // Let the last frame reach the screen.
   await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
-  const window = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
+  return captureWindow(name);
+}
+
+/** The program's window on the X display. */
+export function windowId(): string {
+  return execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
+}
+
+/** Captures the window as it is now, without asking the page (see `screenshot`). */
+export function captureWindow(name: string): string {
   mkdirSync(SHOTS, { recursive: true });
   const file = join(SHOTS, `${name}.png`);
   try {
-    execFileSync("import", ["-window", window, file], { stdio: "ignore" });
+    execFileSync("import", ["-window", windowId(), file], { stdio: "ignore" });
   } catch (error) {
     return `not captured (${(error as Error).message.split("\n")[0]})`;
   }

@@ -6,6 +6,7 @@
 #include "bridge/dispatcher.h"
 #include "bridge/z85.h"
 #include "commands/process/process_map.h"
+#include "commands/pty/pty_commands.h"
 #include "commands/pty/pty_map.h"
 #include "shell/window_host.h"
 
@@ -65,7 +66,7 @@ int run(int argc, char** argv) {
   const std::string bridge_key = bridge::generate_bridge_key();
 
   // 2. Shared registries, before any window exists. They live until the process ends and are
-  // never drained: the page stops its own sessions.
+  // never drained at exit.
   SharedState state;
   state.manage(std::make_shared<process::ProcessMap>());
   state.manage(std::make_shared<pty::PtyMap>());
@@ -95,6 +96,10 @@ int run(int argc, char** argv) {
   if (settings.use_dev_server) config.dev_server_origin = "http://127.0.0.1:1422";
   config.bridge_key = bridge_key;
   config.automation = automation;
+  // Terminal sessions belong to the document that opened them: once another document replaced
+  // it (a reload, the reload after a crashed web process), nobody can reach them any more.
+  // Background programs started with spawn_process are meant to outlive the page and stay.
+  config.on_new_document = [&sessions = state.get<pty::PtyMap>()] { pty::end_pty_sessions(sessions); };
   try {
     host->open(config, context.server.get(), dispatcher);
   } catch (const std::exception& e) {

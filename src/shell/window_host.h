@@ -7,6 +7,7 @@
 #include "common/events.h"
 #include "content/content_server.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,10 @@ struct WindowConfig {
   std::string dev_server_origin;  // counts as the app's own in development builds; empty otherwise
   std::string bridge_key;
   bool automation = false;  // let WebKitWebDriver drive the window
+  // Called on the UI thread each time the main frame commits a new document (the first load, a
+  // reload, the reload after a crashed web process), before any of its scripts can call the
+  // bridge: whatever the previous document held open belongs to nobody now.
+  std::function<void()> on_new_document;
 };
 
 class WindowHost {

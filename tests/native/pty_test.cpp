@@ -539,6 +539,33 @@ TEST_F(PtyTest, KillEndsBackgroundJobsOfTheSession) {
   EXPECT_TRUE(no_children());
 }
 
+TEST_F(PtyTest, EndingAllSessionsEndsEveryShellAndItsJobs) {
+  const uint32_t a = spawn();
+  const uint32_t b = spawn();
+  ready(a);
+  ready(b);
+  write(a, "sleep 1000 & echo BG=$!=GB_$((1+1))\n");
+  const size_t end = read_until(a, "=GB_2\r\n");
+  const size_t start = seen_[a].rfind("BG=", end);
+  const pid_t job = static_cast<pid_t>(std::stol(seen_[a].substr(start + 3)));
+  const pid_t shells[] = {shell_pid(a), shell_pid(b)};
+  ASSERT_FALSE(process_ended(job));
+
+  EXPECT_EQ(end_pty_sessions(map_), 2u);
+  EXPECT_TRUE(map_.sessions.empty());
+  for (const pid_t shell : shells) EXPECT_EQ(process_state(shell), 0) << shell;
+  EXPECT_TRUE(wait_until([&] { return process_ended(job); }));
+  EXPECT_TRUE(no_children());
+  EXPECT_EQ(read_pty(map_, a).error_text(), "PTY session " + std::to_string(a) + " not found");
+  EXPECT_EQ(end_pty_sessions(map_), 0u);
+
+  // Ids keep rising; the next page's sessions work as before.
+  const uint32_t c = spawn();
+  EXPECT_EQ(c, b + 1);
+  write(c, "echo again_$((6*7))\n");
+  read_until(c, "again_42\r\n");
+}
+
 TEST_F(PtyTest, ShellIgnoringHangupIsKilled) {
   const uint32_t id = spawn();
   ready(id);

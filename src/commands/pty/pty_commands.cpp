@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace qlm::pty {
@@ -16,6 +17,20 @@ namespace {
 constexpr std::chrono::milliseconds kExitDrain(250);
 
 CommandResult not_found(uint32_t id) { return CommandResult::error("PTY session " + std::to_string(id) + " not found"); }
+
+// Ends the session's shell and everything it started in its terminal; "" or the error text.
+// A shell that already ended is only collected, never signalled. When its status cannot be
+// told it is ended all the same, so that no process or zombie is left behind.
+std::string end_shell(PtySession& session) {
+  std::string error;
+  auto status = session.child->try_wait();
+  if (!status) error = status.error_text();
+  if (!status || status.value().running) {
+    const Outcome<void> terminated = session.child->terminate();
+    if (error.empty() && !terminated) error = terminated.error_text();
+  }
+  return error;
+}
 
 }  // namespace
 
@@ -126,19 +141,21 @@ CommandResult kill_pty(PtyMap& map, uint32_t id) {
   std::lock_guard lock(map.mutex);
   auto node = map.sessions.extract(id);
   if (node.empty()) return CommandResult::ok();
-  PtySession& session = node.mapped();
-  std::string error;
-  // A shell that already ended is only collected, never signalled. When its status cannot be
-  // told it is ended all the same, so that no process or zombie is left behind.
-  auto status = session.child->try_wait();
-  if (!status) error = status.error_text();
-  if (!status || status.value().running) {
-    const Outcome<void> terminated = session.child->terminate();
-    if (error.empty() && !terminated) error = terminated.error_text();
-  }
+  const std::string error = end_shell(node.mapped());
   // `node` releases the session (writer, terminal, output share, child) before the lock goes.
   if (!error.empty()) return CommandResult::error(error);
   return CommandResult::ok();
+}
+
+std::size_t end_pty_sessions(PtyMap& map) {
+  std::unordered_map<uint32_t, PtySession> ended;
+  {
+    std::lock_guard lock(map.mutex);
+    ended.swap(map.sessions);
+  }
+  // Out of the registry, nobody else can reach them: the shells are ended without the lock.
+  for (auto& [id, session] : ended) end_shell(session);
+  return ended.size();
 }
 
 CommandResult get_pty_cwd(PtyMap& map, uint32_t id) {

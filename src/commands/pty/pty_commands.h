@@ -1,10 +1,12 @@
 #pragma once
-// The six terminal-session commands. All run on the UI thread.
+// The six terminal-session commands, and the host's way of ending every session. All run on
+// the UI thread.
 
 #include "commands/pty/pty_map.h"
 #include "common/result.h"
 #include "os/pty.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,11 @@ CommandResult write_pty(PtyMap& map, uint32_t id, const std::string& data);
 CommandResult resize_pty(PtyMap& map, uint32_t id, uint16_t cols, uint16_t rows);
 CommandResult kill_pty(PtyMap& map, uint32_t id);
 CommandResult get_pty_cwd(PtyMap& map, uint32_t id);
+
+// Ends every session, as kill_pty ends one: the host calls it when the page that opened them is
+// gone (a new document replaced it), so no shell is left that nobody can reach. Answers how
+// many there were.
+std::size_t end_pty_sessions(PtyMap& map);
 
 // The session's status text for an ended shell: "Success" for exit code 0, "Exited with code
 // {code}" otherwise, "Terminated by signal {n} ({name})" for a shell ended by a signal

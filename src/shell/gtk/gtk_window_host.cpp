@@ -1,12 +1,13 @@
 // GTK 3 + WebKitGTK 4.1 implementation of the window host: the main window and its web view,
 // wired to the parts beside this file (web context, content scheme, bridge scripts and
-// transport, page loading, developer tools, automation, plug-in commands).
+// transport, page loading, crash recovery, developer tools, automation, plug-in commands).
 
 #include "content/navigation_policy.h"
 #include "shell/gtk/automation.h"
 #include "shell/gtk/bridge_scripts.h"
 #include "shell/gtk/bridge_transport.h"
 #include "shell/gtk/content_scheme.h"
+#include "shell/gtk/crash_recovery.h"
 #include "shell/gtk/inspector.h"
 #include "shell/gtk/page_loading.h"
 #include "shell/gtk/plugin_window.h"
@@ -84,9 +85,12 @@ class GtkWindowHost : public WindowHost {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-    page_loading_.attach(view_, *navigation_, config_.start_url);
+    page_loading_.attach(view_, *navigation_, config_.start_url, config_.on_new_document);
     g_signal_connect(view_, "close", G_CALLBACK(&GtkWindowHost::on_view_close), this);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    // The page, and in its place the message shown when its web process keeps ending.
+    GtkWidget* content = gtk_stack_new();
+    crash_recovery_.attach(GTK_STACK(content), view_, page_loading_, config_.start_url);
+    gtk_container_add(GTK_CONTAINER(window_), content);
   }
 
   static void on_view_close(WebKitWebView*, gpointer data) {
@@ -113,6 +117,7 @@ class GtkWindowHost : public WindowHost {
   Automation automation_;
   BridgeTransport bridge_;
   PageLoading page_loading_;
+  CrashRecovery crash_recovery_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   GtkWidget* window_ = nullptr;

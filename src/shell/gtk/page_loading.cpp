@@ -4,9 +4,11 @@
 
 namespace qlm::shell::gtk {
 
-void PageLoading::attach(WebKitWebView* view, const content::NavigationPolicy& navigation, std::string start_url) {
+void PageLoading::attach(WebKitWebView* view, const content::NavigationPolicy& navigation, std::string start_url,
+                         std::function<void()> on_new_document) {
   navigation_ = &navigation;
   start_url_ = std::move(start_url);
+  on_new_document_ = std::move(on_new_document);
   g_signal_connect(view, "decide-policy", G_CALLBACK(&PageLoading::on_decide_policy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&PageLoading::on_load_changed), this);
 }
@@ -31,10 +33,13 @@ gboolean PageLoading::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   return TRUE;
 }
 
-// Second line of defence: whatever got past the policy, the main frame comes back home.
+// A committed load is a new document in the main frame (same-document navigations of the
+// client's router never get here). Second line of defence: whatever got past the policy, the
+// main frame comes back home.
 void PageLoading::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   const auto* self = static_cast<PageLoading*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  if (self->on_new_document_) self->on_new_document_();
   const char* uri = webkit_web_view_get_uri(view);
   if (uri != nullptr && !self->navigation_->is_app_uri(uri)) self->load_start_page(view);
 }
