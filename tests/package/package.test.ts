@@ -5,10 +5,10 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join, resolve } from "node:path";
-import { before, describe, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 const VERSION = /project\(qlm_student VERSION (\S+)/.exec(readFileSync(join(ROOT, "CMakeLists.txt"), "utf8"))![1];
@@ -20,14 +20,19 @@ const run = (program: string, args: string[], env = process.env) =>
   execFileSync(program, args, { encoding: "utf8", env, stdio: ["ignore", "pipe", "pipe"] });
 
 describe("Debian package", () => {
+  let out: string | undefined;
   let deb: string;
   let unpacked: string;
 
   before(() => {
-    const out = mkdtempSync(join(tmpdir(), "qlm-package-"));
+    out = mkdtempSync(join(tmpdir(), "qlm-package-"));
     deb = run(join(ROOT, "scripts", "package.sh"), [out]).trim().split("\n").at(-1)!;
     unpacked = join(out, "root");
     run("dpkg-deb", ["-x", deb, unpacked]);
+  });
+
+  after(() => {
+    if (out) rmSync(out, { recursive: true, force: true });
   });
 
   test("is named after the package, its version and the machine's architecture", () => {
