@@ -1,7 +1,8 @@
 // The real program when its page goes away: a killed web process is replaced and the student
 // is back in the client, still signed in; a web process that keeps dying gives way to a native
 // message in the window; and a page reload ends the terminal sessions the old page opened while
-// background programs carry on. One signed-in program serves every case.
+// background programs carry on, and the new page's own terminal works. One signed-in program
+// serves every case.
 //
 // WebKitWebDriver ends its session when the page's web process dies, so after each kill the
 // test attaches a new session to the same running program (App.reattach).
@@ -12,6 +13,7 @@ import { after, before, describe, test } from "node:test";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { callBridge, childProcesses, isRunning, startApp, waitInPage, type App } from "./harness.ts";
 import { captureWindow, signInStudent, StudentBrowser, windowId } from "./student.ts";
+import { openSelfPacedTerminal, PROMPT, SCREEN_ROWS, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const STUDENT = "student@example.com";
 const CRASH_LINE = "qlm-student: the page's web process crashed; reloading qlm://localhost/";
@@ -77,7 +79,7 @@ describe("a crashed web process and a reloaded page", () => {
   before(async () => {
     cloud = await startLocalCloud({ log: (line) => console.log(line) });
     browser = await StudentBrowser.launch();
-    app = await startApp({ env: { SHELL: "/bin/sh" } });
+    app = await startApp({ env: terminalShellEnv() });
     await signInStudent(app, browser, STUDENT);
   });
 
@@ -116,13 +118,17 @@ describe("a crashed web process and a reloaded page", () => {
   });
 
   test("a reload ends the shells the old page opened; a background program started before it still runs", async () => {
+    // The self-paced view's terminal panel opens a shell of its own, as does the page after the reload.
+    await openSelfPacedTerminal(app.driver);
+    const panelShells = childProcesses(app.pid(), "bash");
+    assert.equal(panelShells.length, 1, "the panel's shell");
     const sessions: number[] = [];
     for (let i = 0; i < 2; i++) {
       const spawned = await callBridge(app.driver, "spawn_pty", { cols: 80, rows: 24 });
       assert.equal(spawned.ok, true, String(spawned.error));
       sessions.push(spawned.value as number);
     }
-    const shells: number[] = [];
+    const shells: number[] = [...panelShells];
     for (const id of sessions) shells.push(await shellAnswer(app, id, "echo QLM=$$=MLQ\n", /QLM=(\d+)=MLQ/));
     const job = await shellAnswer(app, sessions[0], "sleep 600 & echo JOB=$!=BOJ\n", /JOB=(\d+)=BOJ/);
     const spawned = await callBridge(app.driver, "spawn_process", { program: "sleep", args: ["600"] });
@@ -133,7 +139,7 @@ describe("a crashed web process and a reloaded page", () => {
 
       await app.driver.executeScript("window.__qlmOldPage = true;");
       await app.driver.navigate().refresh();
-      await waitInPage(app.driver, `!window.__qlmOldPage && document.body.innerText.includes("Sign out")`);
+      await waitInPage(app.driver, `!window.__qlmOldPage && !!document.querySelector(".terminal-panel .xterm-rows")`, 30_000);
 
       await waitFor(() => [...shells, job].every((pid) => !isRunning(pid)), "the old page's shells and their job to end");
       assert.ok(isRunning(background), "the background program still runs");
@@ -143,6 +149,14 @@ describe("a crashed web process and a reloaded page", () => {
           ok: false, error: `PTY session ${id} not found`, errorType: "string",
         });
       }
+
+      // The new page's panel has a new shell, untouched by the ending of the old page's.
+      await waitForLastRow(app.driver, PROMPT);
+      const newShells = childProcesses(app.pid(), "bash");
+      assert.equal(newShells.length, 1, "the new panel's shell");
+      assert.ok(!shells.includes(newShells[0]));
+      await typeInTerminal(app.driver, "echo after reload\n");
+      await waitInPage(app.driver, `(${SCREEN_ROWS}).filter((row) => row !== "").slice(-2).join("|") === "after reload|${PROMPT}"`);
     } finally {
       await callBridge(app.driver, "kill_process", { pid: background });
     }
