@@ -119,7 +119,10 @@ describe("a crashed web process and a reloaded page", () => {
 
   test("a reload ends the shells the old page opened; a background program started before it still runs", async () => {
     // The self-paced view's terminal panel opens a shell of its own, as does the page after the reload.
-    await openSelfPacedTerminal(app.driver);
+    await openSelfPacedTerminal(app.driver).catch(async (error: Error) => {
+      const page = await app.driver.executeScript<string>("return location.href + '\\n' + document.body.innerText.slice(0, 500)");
+      throw new Error(`${error.message}\nthe page: ${page}\nwindow: ${captureWindow("recovery-self-paced")}`);
+    });
     const panelShells = childProcesses(app.pid(), "bash");
     assert.equal(panelShells.length, 1, "the panel's shell");
     const sessions: number[] = [];
