@@ -8,7 +8,7 @@
 // process, which runs both the widget and the page's side of the bridge, bounds the rate on an
 // idle one.
 //
-//   /work/tools/qlm-netns NAME xvfb-run -a -s "-screen 0 1920x1080x24" npx tsx bench/terminal-bench.ts [rounds]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" npx tsx bench/terminal-bench.ts [rounds]
 //
 // Needs the program built and signs the seeded student in against the local cloud (started here
 // when none is running).
