@@ -45,19 +45,29 @@ std::optional<ContentResponse> ContentServer::serve(std::string_view path) const
                                 [&](const std::string& c) { return store_.contains(c); });
   if (hit == std::end(candidates)) return std::nullopt;
 
-  auto body = store_.read(*hit);
-  if (!body) return std::nullopt;
+  const auto entry = prepared(*hit);
+  if (!entry) return std::nullopt;
 
   ContentResponse response;
-  response.mime_type = mime_type_for(path, *body);
+  response.body = entry->body;
+  response.mime_type = mime_type_for(path, *entry->body);
   // A path without a known extension ("/about" served from "/about.html") takes the type of
   // the file that answered it.
-  if (response.mime_type == "application/octet-stream") response.mime_type = mime_type_for(*hit, *body);
-  if (ends_with(*hit, ".html")) {
-    response.content_security_policy = render_policy(policy_, store_.script_hashes_for(*hit));
-  }
-  response.body = std::move(*body);
+  if (response.mime_type == "application/octet-stream") response.mime_type = mime_type_for(*hit, *entry->body);
+  response.content_security_policy = entry->content_security_policy;
   return response;
+}
+
+std::shared_ptr<const ContentServer::Prepared> ContentServer::prepared(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  if (const auto it = prepared_.find(key); it != prepared_.end()) return it->second;
+  auto body = store_.read(key);
+  if (!body) return nullptr;
+  auto entry = std::make_shared<Prepared>();
+  entry->body = std::make_shared<const std::string>(std::move(*body));
+  if (ends_with(key, ".html")) entry->content_security_policy = render_policy(policy_, store_.script_hashes_for(key));
+  prepared_.emplace(key, entry);
+  return entry;
 }
 
 }  // namespace qlm::content

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(response.has_value(), "every path is answered");
 
   const std::string file = expected_file(path);
-  fuzz::require(response->body == kSite.at(file), "the answer is the file the lookup names, else the start page");
+  fuzz::require(*response->body == kSite.at(file), "the answer is the file the lookup names, else the start page");
   fuzz::require(response->mime_type == mime_of(file), "the answer is typed by its file");
   if (file.ends_with(".html")) {
     fuzz::require(response->content_security_policy == site.policy_of_page.at(file), "a page carries its policy");

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace qlm;
@@ -130,7 +132,7 @@ TEST_F(ContentServing, ResolvesPathsWithTheirFallbacks) {
     SCOPED_TRACE(c.path);
     const auto response = server.serve(c.path);
     ASSERT_TRUE(response.has_value());
-    EXPECT_EQ(response->body, c.expected_body);
+    EXPECT_EQ(*response->body, c.expected_body);
     EXPECT_EQ(response->mime_type, c.mime);
     EXPECT_EQ(response->content_security_policy.has_value(), c.has_policy);
   }
@@ -165,6 +167,31 @@ TEST_F(ContentServing, PolicyListsDirectivesInOrderThenEveryScriptHashThenTheInl
   EXPECT_EQ(docs.find(embed::csp_hash_source("\n  window.booted = 1;\n")), std::string::npos);
 }
 
+TEST_F(ContentServing, EachEntryIsPreparedOnceAndSharedByEveryRequestForIt) {
+  content::ContentStore store(site->content);
+  content::ContentServer server(store, content::configured_policy(false));
+  const auto first = *server.serve("/");
+  // The start page answers its own paths and every client route with the same bytes and policy.
+  for (const char* path : {"/", "/index.html", "/courses/c1/live"}) {
+    SCOPED_TRACE(path);
+    const auto again = *server.serve(path);
+    EXPECT_EQ(again.body.get(), first.body.get());
+    EXPECT_EQ(again.content_security_policy, first.content_security_policy);
+  }
+  EXPECT_EQ(server.serve("/assets/index-A1.js")->body.get(), server.serve("/assets/index-A1.js")->body.get());
+  EXPECT_NE(server.serve("/assets/index-A1.js")->body.get(), first.body.get());
+
+  // Requests from several threads at once get the one prepared entry.
+  content::ContentServer fresh(store, content::configured_policy(false));
+  std::vector<const std::string*> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] { seen[i] = fresh.serve("/assets/Login-B2.js")->body.get(); });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto* body : seen) EXPECT_EQ(body, seen[0]);
+}
+
 TEST(ContentPolicy, LocalCloudBuildAlsoAdmitsLoopbackHttpAndWebSockets) {
   const auto policy = content::render_policy(content::configured_policy(true), {});
   EXPECT_NE(policy.find("connect-src 'self' https: wss: http://127.0.0.1:* ws://127.0.0.1:*;"), std::string::npos);
@@ -192,7 +219,9 @@ TEST(ContentStore, CorruptCompressedEntryIsNotServedAsGarbage) {
   const content::EmbeddedContent broken{files, {}, {}};
   content::ContentStore store(broken);
   EXPECT_FALSE(store.read("/index.html").has_value());
-  EXPECT_FALSE(content::ContentServer(store, {}).serve("/").has_value());
+  content::ContentServer server(store, {});
+  EXPECT_FALSE(server.serve("/").has_value());
+  EXPECT_FALSE(server.serve("/").has_value());  // a failure is not remembered as an answer
 }
 
 TEST(EmbedGenerator, HashesMatchAnIndependentComputation) {

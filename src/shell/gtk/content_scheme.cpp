@@ -5,6 +5,8 @@
 namespace qlm::shell::gtk {
 namespace {
 
+void release_body(gpointer held) { delete static_cast<std::shared_ptr<const std::string>*>(held); }
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* content = static_cast<const content::ContentServer*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
@@ -15,9 +17,12 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     g_error_free(error);
     return;
   }
-  GBytes* bytes = g_bytes_new(response->body.data(), response->body.size());
+  // The stream reads the server's cached bytes in place and keeps them alive while it does.
+  const auto& body = response->body;
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), &release_body,
+                                             new std::shared_ptr<const std::string>(body));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(response->body.size()));
+  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
   webkit_uri_scheme_response_set_content_type(reply, response->mime_type.c_str());
   webkit_uri_scheme_response_set_status(reply, 200, "OK");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
