@@ -8,6 +8,9 @@ import { watchAuthState } from "./signin/signin";
 import { applyTheme } from "./app/theme";
 import { runBoot } from "./app/boot";
 import { RootView } from "./app/RootView";
+import { markStartup, STARTUP_MARKS } from "./app/startup-marks";
+
+markStartup(STARTUP_MARKS.boot);
 
 // 3. Theme before anything mounts, then the watcher, then the root view.
 runBoot({

@@ -1,9 +1,10 @@
 // The sign-in screen: an address, a button that e-mails a sign-in link, then a check-your-email
 // card that follows the relay until the root view replaces the screen.
-import { createEffect, createSignal, on, Show, type JSX } from "solid-js";
+import { createEffect, createSignal, on, onMount, Show, type JSX } from "solid-js";
 import { authError, relayStatus, setAuthError } from "../signin/auth-store";
 import { startSignIn } from "../signin/signin";
 import { Icon } from "../components/Icon";
+import { markFirstScreen } from "../app/startup-marks";
 
 export default function Login(): JSX.Element {
   const [address, setAddress] = createSignal("");
@@ -11,6 +12,7 @@ export default function Login(): JSX.Element {
   const [localError, setLocalError] = createSignal("");
   const [sending, setSending] = createSignal(false);
   const [inputFocused, setInputFocused] = createSignal(false);
+  onMount(markFirstScreen);
 
   // A sign-in that ended without admission brings the form back, which then shows why.
   createEffect(

@@ -12,6 +12,9 @@ struct WindowSettings {
   int height = 900;
   int min_width = 1000;
   int min_height = 600;
+  // The client's default (dark) background: the window shows it from the moment it maps, so there
+  // is no grey or white flash while the web engine starts and the page loads.
+  std::string_view background = "#0f0f14";
 };
 
 struct AppSettings {

@@ -87,6 +87,7 @@ int run(int argc, char** argv) {
   config.height = settings.window.height;
   config.min_width = settings.window.min_width;
   config.min_height = settings.window.min_height;
+  config.background = settings.window.background;
   config.app_identifier = settings.identifier;
   config.product_name = settings.product_name;
   config.package_name = settings.package_name;

@@ -17,6 +17,7 @@ struct WindowConfig {
   std::string label;  // "main"
   std::string title;
   int width = 0, height = 0, min_width = 0, min_height = 0;
+  std::string background;      // CSS colour of the window and the view until the page paints
   std::string app_identifier;  // names the per-user data folders
   std::string product_name;    // told to the page
   std::string package_name;    // told to WebDriver sessions

@@ -79,9 +79,12 @@ class GtkWindowHost : public WindowHost {
     gtk_window_set_icon_name(GTK_WINDOW(window_), config_.app_identifier.c_str());
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowHost::on_window_destroyed), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&GtkWindowHost::on_key_press), this);
+    paint_background(config_.background);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          content_manager_, "is-controlled-by-automation", config_.automation, nullptr));
+    GdkRGBA background;
+    if (gdk_rgba_parse(&background, config_.background.c_str())) webkit_web_view_set_background_color(view_, &background);
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -90,7 +93,36 @@ class GtkWindowHost : public WindowHost {
     // The page, and in its place the message shown when its web process keeps ending.
     GtkWidget* content = gtk_stack_new();
     crash_recovery_.attach(GTK_STACK(content), view_, page_loading_, config_.start_url);
+    g_signal_connect(content, "notify::visible-child", G_CALLBACK(&GtkWindowHost::on_shown_child), this);
     gtk_container_add(GTK_CONTAINER(window_), content);
+  }
+
+  // The window's own background, seen before the web view first draws. It is the page's colour
+  // only while the page is what the window shows: the message that replaces a failing page keeps
+  // the toolkit's colours.
+  void paint_background(const std::string& colour) {
+    if (colour.empty()) return;
+    GtkCssProvider* css = gtk_css_provider_new();
+    const std::string rule = "window { background-color: " + colour + "; }";
+    if (gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr)) {
+      gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      page_background_ = css;
+    } else {
+      g_object_unref(css);
+    }
+  }
+
+  static void on_shown_child(GtkStack* stack, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkWindowHost*>(data);
+    if (self->window_ == nullptr || self->page_background_ == nullptr) return;
+    GtkStyleContext* style = gtk_widget_get_style_context(self->window_);
+    GtkStyleProvider* provider = GTK_STYLE_PROVIDER(self->page_background_);
+    if (gtk_stack_get_visible_child(stack) == GTK_WIDGET(self->view_)) {
+      gtk_style_context_add_provider(style, provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    } else {
+      gtk_style_context_remove_provider(style, provider);
+    }
   }
 
   static void on_view_close(WebKitWebView*, gpointer data) {
@@ -122,6 +154,7 @@ class GtkWindowHost : public WindowHost {
   WebKitUserContentManager* content_manager_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  GtkCssProvider* page_background_ = nullptr;  // owned for the window's life
 };
 
 }  // namespace
