@@ -5,13 +5,13 @@ import {
   browserLocalPersistence,
   browserSessionPersistence,
   connectAuthEmulator,
-  indexedDBLocalPersistence,
   initializeAuth,
 } from "firebase/auth";
 import { connectFirestoreEmulator, getFirestore } from "firebase/firestore/lite";
 import { connectDatabaseEmulator, forceWebSockets, getDatabase } from "firebase/database";
 import { connectFunctionsEmulator, getFunctions } from "firebase/functions";
 import { connectStorageEmulator, getStorage } from "firebase/storage";
+import { indexedDBPersistenceWithoutPolling } from "./auth-persistence";
 import type { CloudSettings } from "./firebase-config";
 
 declare global {
@@ -29,10 +29,11 @@ const emulators = cloudSettings.emulators;
 export const app = initializeApp(cloudSettings.firebase);
 
 // The same persistence chain as the SDK's default `getAuth`, so a signed-in student stays signed
-// in across restarts. The popup/redirect resolver is left out: the client never uses popups or
+// in across restarts, with IndexedDB first but without the SDK's cross-tab poll (see
+// auth-persistence.ts). The popup/redirect resolver is left out: the client never uses popups or
 // redirects, and under WebKit the SDK would otherwise start loading Google's iframe script at once.
 export const auth = initializeAuth(app, {
-  persistence: [indexedDBLocalPersistence, browserLocalPersistence, browserSessionPersistence],
+  persistence: [indexedDBPersistenceWithoutPolling, browserLocalPersistence, browserSessionPersistence],
 });
 if (emulators) connectAuthEmulator(auth, emulators.authUrl, { disableWarnings: true });
 
