@@ -168,6 +168,7 @@ describe("desktop host", () => {
     await app.driver.executeScript(`
       window.__replies = 0;
       window.addEventListener("message", (e) => { if (e.data && e.data.__qlm_bridge__ === "reply") window.__replies++; });
+      window.addEventListener("qlm-bridge-reply", (e) => { if (String(e.detail).includes('"id":777')) window.__replies++; });
       const frame = document.createElement("iframe");
       frame.id = "foreign"; frame.setAttribute("sandbox", "allow-scripts"); frame.srcdoc = "<p>foreign</p>";
       document.body.appendChild(frame);`);
@@ -182,11 +183,19 @@ describe("desktop host", () => {
         flag: typeof window.__QLM_DESKTOP__,
         handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qlm),
       };
-      // Forge the page's own call message towards the top window and hope the relay answers.
-      parent.postMessage({ __qlm_bridge__: "call", id: 777, cmd: "spawn_process", args: { program: "touch", args: ["/tmp/qlm-forged"] } }, "*");
+      // Forge the page's own call towards the top window and hope the relay answers: as the
+      // page's call event (the frame may not touch the top window) and as a posted message.
+      const call = { id: 777, cmd: "spawn_process", args: { program: "touch", args: ["/tmp/qlm-forged"] } };
+      try {
+        parent.dispatchEvent(new CustomEvent("qlm-bridge-call", { detail: JSON.stringify(call) }));
+        visible.dispatched = "dispatched";
+      } catch {
+        visible.dispatched = "refused";
+      }
+      parent.postMessage({ __qlm_bridge__: "call", ...call }, "*");
       setTimeout(() => done(visible), 1500);`);
     await app.driver.switchTo().defaultContent();
-    assert.deepEqual(seen, { origin: "null", host: "undefined", flag: "undefined", handler: "undefined" });
+    assert.deepEqual(seen, { origin: "null", host: "undefined", flag: "undefined", handler: "undefined", dispatched: "refused" });
     assert.equal(await app.driver.executeScript("return window.__replies"), 0);
     assert.equal(existsSync("/tmp/qlm-forged"), false);
     await app.driver.executeScript(`document.getElementById("foreign").remove()`);

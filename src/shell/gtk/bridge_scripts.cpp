@@ -6,14 +6,19 @@ namespace qlm::shell::gtk {
 
 std::string page_bridge_script(const std::string& window_label) {
   return R"JS((() => {
-  const TAG = "__qlm_bridge__";
+  const CALL = )JS" + nlohmann::json(kBridgeCallEvent).dump() + R"JS(;
+  const REPLY = )JS" + nlohmann::json(kBridgeReplyEvent).dump() + R"JS(;
   const pending = new Map();
   let nextId = 1;
-  window.addEventListener("message", (event) => {
-    if (event.source !== window || event.origin !== location.origin) return;
-    const message = event.data;
-    if (!message || message[TAG] !== "reply") return;
-    const call = pending.get(message.id);
+  window.addEventListener(REPLY, (event) => {
+    if (typeof event.detail !== "string") return;
+    let message;
+    try {
+      message = JSON.parse(event.detail);
+    } catch {
+      return;
+    }
+    const call = message && pending.get(message.id);
     if (!call) return;
     pending.delete(message.id);
     if (message.ok) call.resolve(message.value);
@@ -26,7 +31,8 @@ std::string page_bridge_script(const std::string& window_label) {
         const id = nextId++;
         pending.set(id, { resolve, reject });
         try {
-          window.postMessage({ [TAG]: "call", id, cmd, args, options }, location.origin);
+          const detail = JSON.stringify({ id, cmd, args: args === undefined ? {} : args });
+          window.dispatchEvent(new CustomEvent(CALL, { detail }));
         } catch (error) {
           pending.delete(id);
           reject(String(error && error.message || error));
@@ -43,22 +49,29 @@ std::string page_bridge_script(const std::string& window_label) {
 
 std::string relay_script(const std::string& bridge_key) {
   return R"JS((() => {
-  const TAG = "__qlm_bridge__";
+  const CALL = )JS" + nlohmann::json(kBridgeCallEvent).dump() + R"JS(;
+  const REPLY = )JS" + nlohmann::json(kBridgeReplyEvent).dump() + R"JS(;
   const KEY = )JS" + nlohmann::json(bridge_key).dump() + R"JS(;
   const handler = window.webkit.messageHandlers.qlm;
-  window.addEventListener("message", async (event) => {
-    if (event.source !== window || event.origin !== location.origin) return;
-    const message = event.data;
-    if (!message || message[TAG] !== "call") return;
-    let reply;
+  const reply = (detail) => window.dispatchEvent(new CustomEvent(REPLY, { detail }));
+  window.addEventListener(CALL, async (event) => {
+    if (typeof event.detail !== "string") return;
+    let message;
+    try {
+      message = JSON.parse(event.detail);
+    } catch {
+      return;
+    }
+    if (!message || typeof message.id !== "number") return;
+    const id = message.id;
     try {
       const request = JSON.stringify({ key: KEY, cmd: message.cmd, args: message.args === undefined ? {} : message.args });
+      // The host answers with JSON text, which goes on to the page as it is.
       const answer = await handler.postMessage(request);
-      reply = { ok: true, value: JSON.parse(answer) };
+      reply('{"id":' + id + ',"ok":true,"value":' + answer + "}");
     } catch (error) {
-      reply = { ok: false, error: error && typeof error.message === "string" ? error.message : String(error) };
+      reply(JSON.stringify({ id, ok: false, error: error && typeof error.message === "string" ? error.message : String(error) }));
     }
-    window.postMessage({ [TAG]: "reply", id: message.id, ...reply }, location.origin);
   });
 })();
 )JS";

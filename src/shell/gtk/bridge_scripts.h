@@ -1,8 +1,10 @@
 #pragma once
 // Page-side halves of the bridge. The page script runs in the page's own world and defines
 // the read-only desktop flag and bridge object; the relay runs in an isolated world, holds
-// the key and alone can reach the host's message handler. They talk with postMessage, and
-// each accepts only messages from its own window and origin, so frames cannot reach either.
+// the key and alone can reach the host's message handler. They talk through two events on the
+// page's window, each carrying JSON text: dispatching an event is synchronous, so a call costs
+// no extra task on the way out or back, and no other frame can dispatch events on this
+// window (a frame from another origin cannot touch it at all).
 
 #include <string>
 
@@ -11,6 +13,8 @@ namespace qlm::shell::gtk {
 inline constexpr const char* kBridgeWorld = "qlm-bridge";
 inline constexpr const char* kBridgeHandler = "qlm";
 inline constexpr const char* kHostEvent = "qlm-host-event";
+inline constexpr const char* kBridgeCallEvent = "qlm-bridge-call";
+inline constexpr const char* kBridgeReplyEvent = "qlm-bridge-reply";
 
 std::string page_bridge_script(const std::string& window_label);
 std::string relay_script(const std::string& bridge_key);
