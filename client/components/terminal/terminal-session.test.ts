@@ -251,19 +251,39 @@ describe("polling", () => {
     expect(widget.text).toBe("");
   });
 
-  it("a key typed while idle brings the next read to 33 ms, and steady typing cannot hold it back", async () => {
+  it("a key typed while idle brings the next read to 4 ms, steady typing cannot hold it back, and quiet doubles from there", async () => {
     await open();
     await vi.advanceTimersByTimeAsync(33 + 66 + 132 + 264 + 400 + 100);
     expect(host.named("read_pty")).toHaveLength(5);
     widget.type("l");
     expect(host.last("write_pty").args).toEqual({ id: 7, data: "l" });
-    await vi.advanceTimersByTimeAsync(20);
+    await vi.advanceTimersByTimeAsync(2);
     widget.type("s");
-    await vi.advanceTimersByTimeAsync(13);
+    await vi.advanceTimersByTimeAsync(2);
     expect(host.named("read_pty")).toHaveLength(6);
-    // Quiet again: back to doubling from the floor.
-    await vi.advanceTimersByTimeAsync(66 + 132);
-    expect(readGaps().slice(5)).toEqual([133, 66, 132]);
+    // No echo came back: the following reads double from the echo delay.
+    await vi.advanceTimersByTimeAsync(8 + 16 + 32 + 64);
+    expect(readGaps().slice(5)).toEqual([104, 8, 16, 32, 64]);
+  });
+
+  it("while output flows, a key keeps the reads 4 ms apart until its echo can no longer trail the output", async () => {
+    await open();
+    host.autoRead = false;
+    const lines = { output: "....\r\n", running: true, statusMessage: null };
+    await vi.advanceTimersByTimeAsync(33);
+    host.last("read_pty").answer.resolve(lines);
+    await vi.advanceTimersByTimeAsync(10);
+    widget.type("x");
+    await vi.advanceTimersByTimeAsync(4);
+    expect(host.named("read_pty")).toHaveLength(2);
+    // Output without the echo yet: read again soon, until 33 ms have passed since the key.
+    for (let i = 0; i < 9; i++) {
+      host.last("read_pty").answer.resolve(lines);
+      await vi.advanceTimersByTimeAsync(4);
+    }
+    host.last("read_pty").answer.resolve(lines);
+    await vi.advanceTimersByTimeAsync(33);
+    expect(readGaps().slice(1)).toEqual([14, 4, 4, 4, 4, 4, 4, 4, 4, 33]);
   });
 });
 

@@ -8,7 +8,7 @@
 // flood the next read is sent before the widget starts on a chunk, so the native side prepares
 // the next chunk while the widget works.
 import { inDesktopHost, invoke } from "../../host/bridge";
-import { delayAfterRead, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
+import { delayAfterRead, ECHO_READ_MS, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
 
 /** What the session needs of the terminal widget; created, attached and fitted by its owner. */
@@ -56,6 +56,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   let delay = POLL_MIN_MS;
   let reading = false;
   let typedDuringRead = false;
+  let lastInputAt = -Infinity;
   let chunksInWidget = 0;
   let heldForWidget = false;
   let stopWatchingSize: (() => void) | undefined;
@@ -117,7 +118,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       console.error("PTY read error:", failure);
       outcome = "failed";
     }
-    delay = delayAfterRead(delay, outcome, typedDuringRead);
+    delay = delayAfterRead(delay, outcome, typedDuringRead, Date.now() - lastInputAt < POLL_MIN_MS);
     reading = false;
     if (output === "") {
       schedule(delay);
@@ -137,10 +138,11 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     if (closed || ptyId === undefined) return;
     void invoke("write_pty", { id: ptyId, data }).catch(ignore);
     // The echo should show at once even after a quiet spell, when the next read is far off.
-    delay = POLL_MIN_MS;
+    delay = ECHO_READ_MS;
+    lastInputAt = Date.now();
     if (reading) typedDuringRead = true;
     if (heldForWidget) return;
-    if (pollSoonerAfterInput(reading, timer === undefined ? null : timerDueAt - Date.now())) schedule(POLL_MIN_MS);
+    if (pollSoonerAfterInput(reading, timer === undefined ? null : timerDueAt - Date.now())) schedule(ECHO_READ_MS);
   }
 
   function followSize(): void {
