@@ -31,6 +31,10 @@ export interface StartOptions {
   /** Reuse to keep the web view's stored data (local storage, IndexedDB) across restarts. */
   dataHome?: string;
   env?: Record<string, string>;
+  /** Another program driven the same way (the benchmark's bare window): its file, switches and name. */
+  program?: { binary: string; args: string[]; browserName: string };
+  /** Let the web engine composite with OpenGL (default: off, as software rendering under Xvfb is steadier). */
+  compositing?: boolean;
 }
 
 export function freePort(): Promise<number> {
@@ -70,19 +74,22 @@ function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<
 }
 
 export async function startApp(options: StartOptions = {}): Promise<App> {
-  if (!existsSync(BINARY)) throw new Error(`Program not built: ${BINARY}`);
+  const started = options.program ?? { binary: BINARY, args: ["--automation"], browserName: "qlm-student" };
+  if (!existsSync(started.binary)) throw new Error(`Program not built: ${started.binary}`);
   if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run under Xvfb (e2e/run.sh)");
   const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "qlm-e2e-"));
   const port = await freePort();
+  const env: Record<string, string | undefined> = {
+    ...process.env,
+    XDG_DATA_HOME: join(dataHome, "data"),
+    XDG_CACHE_HOME: join(dataHome, "cache"),
+    XDG_CONFIG_HOME: join(dataHome, "config"),
+    WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+    ...options.env,
+  };
+  if (options.compositing) delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: {
-      ...process.env,
-      XDG_DATA_HOME: join(dataHome, "data"),
-      XDG_CACHE_HOME: join(dataHome, "cache"),
-      XDG_CONFIG_HOME: join(dataHome, "config"),
-      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
-      ...options.env,
-    },
+    env,
     stdio: ["ignore", "ignore", "pipe"],
   });
   let driverLog = "";
@@ -92,8 +99,8 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     const session = new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
-        browserName: "qlm-student",
-        "webkitgtk:browserOptions": { binary: BINARY, args: ["--automation"] },
+        browserName: started.browserName,
+        "webkitgtk:browserOptions": { binary: started.binary, args: started.args },
       })
       .build();
     // A program that does not accept automation makes session creation hang.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs and is missing: Debian packages, then the npm packages of
 # the client, the local cloud and the cloud functions. Safe to run again.
+#   scripts/setup.sh [--bench]   --bench: also what the benchmark compares with (Debian's xterm)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,7 @@ DEBIAN_PACKAGES=(
   dpkg-dev file desktop-file-utils appstream
   nodejs npm
 )
+[ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm)
 
 missing=()
 for package in "${DEBIAN_PACKAGES[@]}"; do
