@@ -3,11 +3,14 @@
 // inline script, and a plain script-message handler with a reply, so the benchmark can compare
 // the program's start-up, bridge round trip and idle cost with the engine's own floor.
 //
-//   qlm-bare-window [--automation] [--scheme]
+//   qlm-bare-window [--automation] [--scheme] [--isolated]
 //
 // --automation lets WebKitWebDriver drive the window, as the program's own switch does.
 // --scheme serves the page from a private scheme ("bare://localhost/") instead of handing the
 // view the HTML directly, to show what a scheme request costs by itself.
+// --isolated registers the handler in an isolated script world instead, reached from the page
+// through a relay script in that world and two events, "bare-call" and "bare-reply", carrying
+// JSON text with an id: the shape of the program's bridge without anything behind it.
 //
 // The page marks "bare:script" when its script runs and "bare:first-frame" once the first frame
 // after it has been drawn; the message handler "bare" answers every message with "false", as
@@ -36,7 +39,20 @@ constexpr const char* kPage = R"HTML(<!doctype html>
 struct Options {
   bool automation = false;
   bool scheme = false;
+  bool isolated = false;
 };
+
+constexpr const char* kWorld = "bare-world";
+
+constexpr const char* kRelay = R"JS((() => {
+  const handler = window.webkit.messageHandlers.bare;
+  window.addEventListener("bare-call", async (event) => {
+    const { id } = JSON.parse(event.detail);
+    const answer = await handler.postMessage(event.detail);
+    window.dispatchEvent(new CustomEvent("bare-reply", { detail: '{"id":' + id + ',"value":' + answer + "}" }));
+  });
+})();
+)JS";
 
 struct Bare {
   Options options;
@@ -99,6 +115,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) bare.options.automation = true;
     if (std::strcmp(argv[i], "--scheme") == 0) bare.options.scheme = true;
+    if (std::strcmp(argv[i], "--isolated") == 0) bare.options.isolated = true;
   }
   int gtk_argc = 1;
   if (!gtk_init_check(&gtk_argc, &argv)) {
@@ -114,7 +131,15 @@ int main(int argc, char** argv) {
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare",
+                                                                          bare.options.isolated ? kWorld : nullptr);
+  if (bare.options.isolated) {
+    WebKitUserScript* relay =
+        webkit_user_script_new_for_world(kRelay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, relay);
+    webkit_user_script_unref(relay);
+  }
   g_signal_connect(content, "script-message-with-reply-received::bare", G_CALLBACK(on_message), nullptr);
 
   bare.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -1,7 +1,9 @@
 // Bridge round trip: the program's cheapest command called from the page, 10,000 times one after
 // another and as 10 concurrent streams of 1,000, against the engine's floor measured in the same
 // rounds: the bare window answering the same loops through a plain script-message handler with a
-// reply. The engine's clock ticks in whole milliseconds, so per-call costs come from batch times.
+// reply, and, for the shape of the program's bridge, through a handler in an isolated script
+// world reached by a relay and two events. The engine's clock ticks in whole milliseconds, so
+// per-call costs come from batch times.
 import type { WebDriver } from "selenium-webdriver";
 import type { Launched } from "./lib/programs.ts";
 import { percentile, type Row } from "./lib/report.ts";
@@ -15,7 +17,23 @@ const CALLERS = {
   program: `window.__benchCall = () => window.__QLM_HOST__.invoke("is_process_running", { pid: 1 });`,
   bare: `window.__benchCall = async () => JSON.parse(await window.webkit.messageHandlers.bare.postMessage(
            JSON.stringify({ cmd: "is_process_running", args: { pid: 1 } })));`,
+  isolated: `(() => {
+    const pending = new Map();
+    let nextId = 1;
+    window.addEventListener("bare-reply", (event) => {
+      const message = JSON.parse(event.detail);
+      pending.get(message.id)(message.value);
+      pending.delete(message.id);
+    });
+    window.__benchCall = () => new Promise((resolve) => {
+      const id = nextId++;
+      pending.set(id, resolve);
+      window.dispatchEvent(new CustomEvent("bare-call", { detail: JSON.stringify({ id, cmd: "is_process_running", args: { pid: 1 } }) }));
+    });
+  })();`,
 };
+
+type Caller = keyof typeof CALLERS;
 
 interface Loops {
   sequentialMs: number;
@@ -51,30 +69,32 @@ async function runLoops(driver: WebDriver): Promise<Loops> {
 }
 
 export async function measureBridge(
-  program: Launched,
-  bare: Launched,
+  programs: Record<Caller, Launched>,
   rounds: number,
   log: (line: string) => void,
 ): Promise<Row[]> {
-  await program.app.driver.executeScript(CALLERS.program);
-  await bare.app.driver.executeScript(CALLERS.bare);
-  const perCall = { program: [] as number[], bare: [] as number[] };
-  const concurrentPerCall = { program: [] as number[], bare: [] as number[] };
-  const p50 = { program: [] as number[], bare: [] as number[] };
-  const p99 = { program: [] as number[], bare: [] as number[] };
+  const callers = Object.keys(CALLERS) as Caller[];
+  for (const caller of callers) await programs[caller].app.driver.executeScript(CALLERS[caller]);
+  const series = () => ({ program: [] as number[], bare: [] as number[], isolated: [] as number[] });
+  const perCall = series();
+  const concurrentPerCall = series();
+  const p50 = series();
+  const p99 = series();
   for (let round = 0; round < rounds; round++) {
-    const order = round % 2 ? (["bare", "program"] as const) : (["program", "bare"] as const);
-    for (const kind of order) {
-      const loops = await runLoops((kind === "program" ? program : bare).app.driver);
-      if ("error" in loops) throw new Error(`${kind}: ${(loops as { error: string }).error}`);
-      perCall[kind].push(loops.sequentialMs / SEQUENTIAL_CALLS);
-      concurrentPerCall[kind].push(loops.concurrentMs / (STREAMS * CALLS_PER_STREAM));
-      p50[kind].push(percentile(loops.latencies, 0.5));
-      p99[kind].push(percentile(loops.latencies, 0.99));
+    // A different one goes first each round.
+    const order = callers.map((_, i) => callers[(i + round) % callers.length]);
+    for (const caller of order) {
+      const loops = await runLoops(programs[caller].app.driver);
+      if ("error" in loops) throw new Error(`${caller}: ${(loops as { error: string }).error}`);
+      perCall[caller].push(loops.sequentialMs / SEQUENTIAL_CALLS);
+      concurrentPerCall[caller].push(loops.concurrentMs / (STREAMS * CALLS_PER_STREAM));
+      p50[caller].push(percentile(loops.latencies, 0.5));
+      p99[caller].push(percentile(loops.latencies, 0.99));
     }
     log(
-      `bridge round ${round + 1}: program ${perCall.program[round].toFixed(3)} ms per call, ` +
-        `bare ${perCall.bare[round].toFixed(3)} ms; concurrent p99 program ${p99.program[round]} ms, bare ${p99.bare[round]} ms`,
+      `bridge round ${round + 1}: per call program ${perCall.program[round].toFixed(3)} ms, ` +
+        `bare ${perCall.bare[round].toFixed(3)} ms, bare through an isolated world ${perCall.isolated[round].toFixed(3)} ms; ` +
+        `concurrent p99 program ${p99.program[round]} ms, bare ${p99.bare[round]} ms`,
     );
   }
   return [
@@ -87,6 +107,8 @@ export async function measureBridge(
       target: { text: "≤ 1.2 ×", atMost: 1.2 },
       detail: true,
     },
+    { figure: "bare window, handler in an isolated world behind a relay: per call", unit: "ms", values: perCall.isolated, detail: true },
+    { figure: "program / isolated-world floor (per round)", unit: "×", values: perCall.program.map((ms, i) => ms / perCall.isolated[i]), detail: true },
     { figure: `${STREAMS} concurrent streams of ${CALLS_PER_STREAM.toLocaleString("en-US")}: per call (batch)`, unit: "ms", values: concurrentPerCall.program },
     { figure: "concurrent streams: p50 latency", unit: "ms", values: p50.program, detail: true },
     { figure: "concurrent streams: p99 latency", unit: "ms", values: p99.program, target: { text: "≤ 2 ms", atMost: 2 }, detail: true },

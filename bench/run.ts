@@ -64,13 +64,11 @@ try {
   if (wanted("bridge")) {
     rows.push(
       ...(await section("bridge", async () => {
-        const program = await launch("program");
-        const bare = await launch("bare");
+        const programs = { program: await launch("program"), bare: await launch("bare"), isolated: await launch("bare-isolated") };
         try {
-          return await measureBridge(program, bare, settings.rounds, log);
+          return await measureBridge(programs, settings.rounds, log);
         } finally {
-          await program.app.stop();
-          await bare.app.stop();
+          for (const each of Object.values(programs)) await each.app.stop();
         }
       })),
     );

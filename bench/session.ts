@@ -2,7 +2,7 @@
 // terminal open (beside the bare window, measured over the same seconds), memory, the terminal's
 // throughput against the widget fed in the page and against Debian's xterm, and echo latency.
 import type { WebDriver } from "selenium-webdriver";
-import { Key } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { startLocalCloud } from "../devcloud/start.ts";
 
 import { signInStudent, StudentBrowser, waitForSignInScreen, waitForText } from "../e2e/student.ts";
@@ -21,6 +21,7 @@ import {
   xtermInstalled,
 } from "./lib/terminal.ts";
 import { readFileSync, statSync } from "node:fs";
+import { TERMINAL_OPTIONS } from "../client/components/terminal/widget-options.ts";
 import { join } from "node:path";
 import { ROOT } from "../e2e/harness.ts";
 
@@ -52,21 +53,30 @@ async function idleTogether(programs: Launched[], seconds: number): Promise<Idle
   }));
 }
 
-/** Key press to the echoed character showing in the widget's rows, per key, in milliseconds. */
-async function echoLatencies(driver: WebDriver, keys: number, busy: boolean): Promise<number[]> {
+/**
+ * Key press to the echoed character showing in the rows of the widget inside `root` (a CSS
+ * selector), per key, in milliseconds.
+ */
+async function echoLatencies(driver: WebDriver, root: string, keys: number): Promise<number[]> {
   await driver.executeScript(
-    `const rows = document.querySelector(".terminal-panel .xterm-rows");
-     const textarea = document.querySelector(".terminal-panel .xterm-helper-textarea");
+    `const root = arguments[0];
+     window.__echoStop?.();
+     const rows = document.querySelector(root + " .xterm-rows");
+     const textarea = document.querySelector(root + " .xterm-helper-textarea");
      const echo = (window.__echo = { char: "", before: 0, keyAt: undefined, seenAt: undefined });
-     const count = () => rows.textContent.split(echo.char).length - 1;
-     echo.count = count;
-     window.addEventListener("keydown", (event) => {
+     echo.count = () => rows.textContent.split(echo.char).length - 1;
+     const onKey = (event) => {
        if (event.target === textarea && event.key === echo.char && echo.keyAt === undefined) echo.keyAt = performance.now();
-     }, true);
-     new MutationObserver(() => {
-       if (echo.char && echo.seenAt === undefined && count() > echo.before) echo.seenAt = performance.now();
-     }).observe(rows, { subtree: true, childList: true, characterData: true });`,
+     };
+     window.addEventListener("keydown", onKey, true);
+     const observer = new MutationObserver(() => {
+       if (echo.char && echo.seenAt === undefined && echo.count() > echo.before) echo.seenAt = performance.now();
+     });
+     observer.observe(rows, { subtree: true, childList: true, characterData: true });
+     window.__echoStop = () => { window.removeEventListener("keydown", onKey, true); observer.disconnect(); };`,
+    root,
   );
+  const textarea = await driver.findElement(By.css(`${root} .xterm-helper-textarea`));
   // Letters that the prompt and the background output never show.
   const alphabet = "abcdefghijknoprstuvwxyzABCDEFGHIJKLMNOPRSTUVWXYZ";
   const latencies: number[] = [];
@@ -78,7 +88,7 @@ async function echoLatencies(driver: WebDriver, keys: number, busy: boolean): Pr
       `const echo = window.__echo; echo.char = arguments[0]; echo.before = echo.count(); echo.keyAt = undefined; echo.seenAt = undefined;`,
       char,
     );
-    await typeInTerminal(driver, char);
+    await textarea.sendKeys(char);
     const { keyAt, seenAt } = await driver.executeAsyncScript<{ keyAt: number; seenAt: number }>(
       `const done = arguments[0];
        const started = performance.now();
@@ -89,12 +99,45 @@ async function echoLatencies(driver: WebDriver, keys: number, busy: boolean): Pr
        };
        check();`,
     );
-    if (keyAt === undefined || seenAt === undefined) throw new Error(`The echo of "${char}" never showed${busy ? " (busy)" : ""}`);
+    if (keyAt === undefined || seenAt === undefined) throw new Error(`The echo of "${char}" never showed in ${root}`);
     latencies.push(seenAt - keyAt);
-    if (i % 40 === 39) await typeInTerminal(driver, Key.chord(Key.CONTROL, "u"));
+    if (i % 40 === 39) await textarea.sendKeys(Key.chord(Key.CONTROL, "u"));
   }
-  await typeInTerminal(driver, Key.chord(Key.CONTROL, "u"));
+  await textarea.sendKeys(Key.chord(Key.CONTROL, "u"));
+  await driver.executeScript("window.__echoStop();");
   return latencies;
+}
+
+/**
+ * The floor of a busy echo: the same widget build over the panel, echoing each key itself at once
+ * (no shell, no bridge) while a timer writes the busy job's line every 10 ms.
+ */
+async function busyEchoInPage(driver: WebDriver, keys: number, cols: number, rows: number): Promise<number[]> {
+  await driver.executeScript(
+    `const [options, cols, rows] = arguments;
+     const panel = document.querySelector(".terminal-panel");
+     const box = panel.getBoundingClientRect();
+     const host = document.createElement("div");
+     host.id = "bench-echo";
+     Object.assign(host.style, { position: "fixed", left: box.left + "px", top: box.top + "px", width: box.width + "px",
+       height: box.height + "px", padding: "4px", background: "#0a0a0f", zIndex: 1000, overflow: "hidden" });
+     document.body.append(host);
+     const term = new window.__benchTerminal({ ...options, theme: { ...options.theme }, cols, rows });
+     term.open(host);
+     term.onData((data) => term.write(data));
+     const line = ".".repeat(64) + "\\r\\n";
+     const timer = setInterval(() => term.write(line), 10);
+     window.__benchEchoDone = () => { clearInterval(timer); term.dispose(); host.remove(); };`,
+    TERMINAL_OPTIONS,
+    cols,
+    rows,
+  );
+  await pause(2_000);
+  try {
+    return await echoLatencies(driver, "#bench-echo", keys);
+  } finally {
+    await driver.executeScript("window.__benchEchoDone();");
+  }
 }
 
 /** A background job printing a line of dots 100 times a second, without starting a process per line. */
@@ -103,13 +146,15 @@ const BUSY_JOB = `exec 3<> <(:); while :; do echo ..............................
 /**
  * What each view asks of the engine while idle, done by the bare window: the engine's own cost of
  * it, beside the program's. The lobby shows the live pill's pulsing dot (the client's own
- * keyframes); the terminal polls its session every 400 ms and blinks its cursor once a second.
+ * keyframes); the terminal polls its session every 400 ms and blinks its cursor once a second;
+ * the sign-in screen asks for nothing.
  */
-function floorScript(state: "lobby" | "terminal open"): string {
+function floorScript(state: string): string {
   const css = readFileSync(join(ROOT, "client", "styles", "global.css"), "utf8");
   const pulse = /@keyframes pulse-live \{[\s\S]*?\n\}/.exec(css)?.[0];
   if (!pulse) throw new Error("client/styles/global.css has no pulse-live keyframes");
   const reset = `clearInterval(window.__floorTimer); document.body.innerHTML = "";`;
+  if (state === "sign-in screen") return reset;
   if (state === "lobby") {
     return `${reset}
       const style = document.createElement("style");
@@ -134,7 +179,7 @@ export async function measureSession(options: SessionOptions): Promise<Row[]> {
   const floor = await launch("bare");
   const idle: Record<string, { program: number[]; bare: number[]; floor: number[]; switches: number[] }> = {};
   const idleOf = async (state: string, program: Launched) => {
-    if (state !== "sign-in screen") await floor.app.driver.executeScript(floorScript(state as "lobby" | "terminal open"));
+    await floor.app.driver.executeScript(floorScript(state));
     await pause(5_000);
     const [ours, reference, engine] = await idleTogether([program, bare, floor], idleSeconds);
     const entry = (idle[state] ??= { program: [], bare: [], floor: [], switches: [] });
@@ -315,23 +360,31 @@ async function measureThroughput(driver: WebDriver, rounds: number, log: (line: 
 }
 
 async function measureEcho(driver: WebDriver, rounds: number, keys: number, log: (line: string) => void): Promise<Row[]> {
-  const results = { idle: { p50: [] as number[], p99: [] as number[] }, busy: { p50: [] as number[], p99: [] as number[] } };
+  const results = {
+    idle: { p50: [] as number[], p99: [] as number[] },
+    busy: { p50: [] as number[], p99: [] as number[] },
+    floor: { p50: [] as number[], p99: [] as number[] },
+  };
+  if (!(await driver.executeScript("return !!window.__benchTerminal"))) await driver.executeScript(widgetScript());
+  const { cols, rows } = await panelSize(driver);
   for (let round = 0; round < rounds; round++) {
     await typeInTerminal(driver, "clear\n");
     await waitForLastRow(driver, PROMPT);
     await pause(5_000);
-    const idle = await echoLatencies(driver, keys, false);
+    const idle = await echoLatencies(driver, ".terminal-panel", keys);
     await typeInTerminal(driver, `clear; ${BUSY_JOB}\n`);
     await pause(2_000);
-    const busy = await echoLatencies(driver, keys, true);
+    const busy = await echoLatencies(driver, ".terminal-panel", keys);
     await typeInTerminal(driver, "kill %1\n");
-    for (const [mode, list] of [["idle", idle], ["busy", busy]] as const) {
+    const floor = await busyEchoInPage(driver, keys, cols, rows);
+    for (const [mode, list] of [["idle", idle], ["busy", busy], ["floor", floor]] as const) {
       results[mode].p50.push(percentile(list, 0.5));
       results[mode].p99.push(percentile(list, 0.99));
     }
     log(
       `echo round ${round + 1}: idle p50 ${results.idle.p50[round]} ms, p99 ${results.idle.p99[round]} ms; ` +
-        `busy p50 ${results.busy.p50[round]} ms, p99 ${results.busy.p99[round]} ms`,
+        `busy p50 ${results.busy.p50[round]} ms, p99 ${results.busy.p99[round]} ms; ` +
+        `widget echoing in the page while busy p50 ${results.floor.p50[round]} ms, p99 ${results.floor.p99[round]} ms`,
     );
   }
   return [
@@ -339,7 +392,7 @@ async function measureEcho(driver: WebDriver, rounds: number, keys: number, log:
     { figure: "idle, p99", unit: "ms", values: results.idle.p99, target: { text: "≤ 40 ms", atMost: 40 }, detail: true },
     { figure: "busy (100 lines a second), p50", unit: "ms", values: results.busy.p50, detail: true },
     { figure: "busy, p99", unit: "ms", values: results.busy.p99, target: { text: "≤ 40 ms", atMost: 40 }, detail: true },
+    { figure: "floor: the widget echoing keys itself in the page, same output, p50", unit: "ms", values: results.floor.p50, detail: true },
+    { figure: "floor, p99", unit: "ms", values: results.floor.p99, detail: true },
   ];
 }
-
-

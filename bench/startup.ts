@@ -4,7 +4,7 @@
 // (client/app/startup-marks.ts), the document's navigation timing and the window's map event.
 import type { WebDriver } from "selenium-webdriver";
 import { STARTUP_MARKS } from "../client/app/startup-marks.ts";
-import { launch, type ProgramKind } from "./lib/programs.ts";
+import { launch } from "./lib/programs.ts";
 import { median, type Row } from "./lib/report.ts";
 import type { WindowMapWatcher } from "./lib/window-map.ts";
 
@@ -16,14 +16,16 @@ interface PageTimes {
   marks: Record<string, number>;
 }
 
-const PAGE_MARKS: Record<ProgramKind, string[]> = {
+type Started = "program" | "bare" | "bare-scheme";
+
+const PAGE_MARKS: Record<Started, string[]> = {
   program: [STARTUP_MARKS.boot, STARTUP_MARKS.authReady, STARTUP_MARKS.screenMounted, STARTUP_MARKS.screenPainted],
   bare: ["bare:script", "bare:first-frame"],
   "bare-scheme": ["bare:script", "bare:first-frame"],
 };
 
 /** Waits for the page's last start-up mark and returns its timeline; null while the page is not ours yet. */
-async function pageTimes(driver: WebDriver, kind: ProgramKind): Promise<PageTimes> {
+async function pageTimes(driver: WebDriver, kind: Started): Promise<PageTimes> {
   const names = PAGE_MARKS[kind];
   const deadline = Date.now() + 60_000;
   while (Date.now() < deadline) {
@@ -60,7 +62,7 @@ interface Start {
   phases: Record<string, number>;
 }
 
-async function startOnce(kind: ProgramKind, compositing: boolean, windows: WindowMapWatcher): Promise<Start> {
+async function startOnce(kind: Started, compositing: boolean, windows: WindowMapWatcher): Promise<Start> {
   const started = await launch(kind, { compositing });
   try {
     const times = await pageTimes(started.app.driver, kind);
@@ -96,8 +98,8 @@ export async function measureStartup(starts: number, windows: WindowMapWatcher, 
   const rows: Row[] = [];
   for (const compositing of [false, true]) {
     const mode = compositing ? "compositing on" : "compositing off";
-    const results: Record<ProgramKind, Start[]> = { program: [], bare: [], "bare-scheme": [] };
-    const kinds: ProgramKind[] = ["program", "bare", "bare-scheme"];
+    const results: Record<Started, Start[]> = { program: [], bare: [], "bare-scheme": [] };
+    const kinds: Started[] = ["program", "bare", "bare-scheme"];
     for (let round = 0; round < starts; round++) {
       // A different one goes first each round, so none always starts on a quieter machine.
       const order = kinds.map((_, i) => kinds[(i + round) % kinds.length]);

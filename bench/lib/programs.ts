@@ -9,7 +9,7 @@ import { ROOT, BINARY, startApp, type App } from "../../e2e/harness.ts";
 
 export const BARE_BINARY = process.env.QLM_BARE_BINARY ?? join(ROOT, "build", "bench", "qlm-bare-window");
 
-export type ProgramKind = "program" | "bare" | "bare-scheme";
+export type ProgramKind = "program" | "bare" | "bare-scheme" | "bare-isolated";
 
 export interface Launched {
   kind: ProgramKind;
@@ -35,9 +35,9 @@ export async function launch(kind: ProgramKind, options: LaunchOptions = {}): Pr
   // bash's own clock, so no process is started between the stamp and the exec.
   writeFileSync(launcher, `#!/bin/bash\nprintf '%s %s\\n' "$EPOCHREALTIME" "$$" > '${stamp}'\nexec '${binary}' "$@"\n`);
   chmodSync(launcher, 0o755);
-  const args = kind === "bare-scheme" ? ["--automation", "--scheme"] : ["--automation"];
+  const args = { program: [], bare: [], "bare-scheme": ["--scheme"], "bare-isolated": ["--isolated"] }[kind];
   const browserName = kind === "program" ? "qlm-student" : "qlm-bare-window";
-  const app = await startApp({ ...options, program: { binary: launcher, args, browserName } });
+  const app = await startApp({ ...options, program: { binary: launcher, args: ["--automation", ...args], browserName } });
   const [seconds, pid] = readFileSync(stamp, "utf8").trim().split(" ");
   return { kind, app, pid: Number(pid), execAt: Number(seconds.replace(",", ".")) * 1000 };
 }
