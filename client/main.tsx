@@ -1,14 +1,15 @@
 // The client's entry module, run once when the start page loads it.
 import "./styles/global.css";
 import { render } from "solid-js/web";
-// 1. The Firebase handles (a failure here reaches the start page's own error handlers).
+// 1. The Firebase app and sign-in handles (a failure here reaches the start page's own error
+//    handlers); the other handles come with the modules that use them.
 import "./data/firebase";
 // 2. The sign-in state with the `getStudentAccess` callable, and the stored theme.
 import { watchAuthState } from "./signin/signin";
 import { applyTheme } from "./app/theme";
 import { runBoot } from "./app/boot";
 import { RootView } from "./app/RootView";
-import { markStartup, STARTUP_MARKS } from "./app/startup-marks";
+import { afterFirstScreen, markStartup, STARTUP_MARKS } from "./app/startup-marks";
 
 markStartup(STARTUP_MARKS.boot);
 
@@ -19,4 +20,9 @@ runBoot({
   mount: (root) => {
     render(() => <RootView />, root);
   },
+});
+
+// No view uses the storage handle: it is created once the first screen is on show.
+afterFirstScreen(() => {
+  import("./data/storage").catch((error: unknown) => console.error("Creating the storage handle failed:", error));
 });

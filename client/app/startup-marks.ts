@@ -22,10 +22,25 @@ export function markStartup(name: StartupMark): void {
   performance.mark(name);
 }
 
+let firstScreenPainted = false;
+const afterPaint: Array<() => void> = [];
+
+/** Runs `work` once the first screen has been drawn (at once if it has), so it never delays it. */
+export function afterFirstScreen(work: () => void): void {
+  if (firstScreenPainted) setTimeout(work, 0);
+  else afterPaint.push(work);
+}
+
 /** Marks the first screen as mounted now, and as painted once the next frame has been drawn. */
 export function markFirstScreen(): void {
   if (typeof performance === "undefined" || performance.getEntriesByName(STARTUP_MARKS.screenMounted, "mark").length > 0) return;
   markStartup(STARTUP_MARKS.screenMounted);
   // The frame callback runs just before the frame is drawn; the task after it runs once it is.
-  requestAnimationFrame(() => setTimeout(() => markStartup(STARTUP_MARKS.screenPainted), 0));
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      markStartup(STARTUP_MARKS.screenPainted);
+      firstScreenPainted = true;
+      for (const work of afterPaint.splice(0)) work();
+    }, 0),
+  );
 }

@@ -1,6 +1,6 @@
 // The catalogue on the page's Firestore handle: what the views import.
 import { createCatalogue } from "./catalogue-store";
-import { firestore } from "./firebase";
+import { firestore } from "./firestore";
 
 export type { Catalogue } from "./catalogue-store";
 

@@ -1,5 +1,8 @@
-// The Firebase handles every data module shares. They are created once, when this module is
-// first imported by the entry module, and are never replaced or closed.
+// The Firebase app and the Authentication handle, created once when the entry module first
+// imports this module and never replaced or closed. The other handles live in their own modules
+// (firestore.ts, database.ts, functions.ts, storage.ts), created when those are first loaded:
+// the first screen needs only the sign-in state, and leaving their SDKs out of the entry module
+// lets the page start sooner.
 import { initializeApp } from "firebase/app";
 import {
   browserLocalPersistence,
@@ -7,10 +10,6 @@ import {
   connectAuthEmulator,
   initializeAuth,
 } from "firebase/auth";
-import { connectFirestoreEmulator, getFirestore } from "firebase/firestore/lite";
-import { connectDatabaseEmulator, forceWebSockets, getDatabase } from "firebase/database";
-import { connectFunctionsEmulator, getFunctions } from "firebase/functions";
-import { connectStorageEmulator, getStorage } from "firebase/storage";
 import { indexedDBPersistenceWithoutPolling } from "./auth-persistence";
 import type { CloudSettings } from "./firebase-config";
 
@@ -24,7 +23,8 @@ export const cloudSettings: CloudSettings = __QLM_CLOUD_SETTINGS__;
 /** The course web site's sign-in relay page, the target of every e-mailed sign-in link. */
 export const relayPageUrl = `${cloudSettings.siteUrl}/auth-relay`;
 
-const emulators = cloudSettings.emulators;
+/** The local cloud's emulator hosts; null when the build talks to a real project. */
+export const emulators = cloudSettings.emulators;
 
 export const app = initializeApp(cloudSettings.firebase);
 
@@ -36,21 +36,3 @@ export const auth = initializeAuth(app, {
   persistence: [indexedDBPersistenceWithoutPolling, browserLocalPersistence, browserSessionPersistence],
 });
 if (emulators) connectAuthEmulator(auth, emulators.authUrl, { disableWarnings: true });
-
-// One-shot reads and writes only, so the lite SDK: plain REST, nothing cached between runs.
-export const firestore = getFirestore(app);
-if (emulators) connectFirestoreEmulator(firestore, emulators.firestore.host, emulators.firestore.port);
-
-// In the local build the database must be reached over WebSocket from the first try: after one
-// failed socket the SDK remembers it and falls back to long polling, which loads scripts from the
-// database host that the page's content policy refuses.
-if (emulators) forceWebSockets();
-export const database = getDatabase(app);
-if (emulators) connectDatabaseEmulator(database, emulators.database.host, emulators.database.port);
-
-export const functions = getFunctions(app);
-if (emulators) connectFunctionsEmulator(functions, emulators.functions.host, emulators.functions.port);
-
-/** Created at start for completeness; no view uses it. */
-export const storage = getStorage(app);
-if (emulators) connectStorageEmulator(storage, emulators.storage.host, emulators.storage.port);

@@ -1,5 +1,5 @@
 // The live feed on the page's database handle: what the views import.
-import { database } from "./firebase";
+import { database } from "./database";
 import { createLiveFeed } from "./live-feed";
 
 export type { LiveFeed, StopWatching } from "./live-feed";

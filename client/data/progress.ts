@@ -1,5 +1,5 @@
 // The progress store on the page's Firestore handle: what the views import.
-import { firestore } from "./firebase";
+import { firestore } from "./firestore";
 import { createProgressStore } from "./progress-store";
 
 export type { ProgressStore } from "./progress-store";

@@ -1,7 +1,7 @@
 // Questions a student escalates to the instructor: written once under the course and lesson,
 // never read back by this client.
 import { push, ref, serverTimestamp } from "firebase/database";
-import { database } from "./firebase";
+import { database } from "./database";
 import { isDatabaseKey } from "./paths";
 import type { QuestionRecord } from "./records";
 

@@ -10,12 +10,10 @@ import {
   signInWithEmailLink,
   signOut,
 } from "firebase/auth";
-import { get, onValue, ref, remove, set } from "firebase/database";
-import { httpsCallable } from "firebase/functions";
-import { auth, database, functions, relayPageUrl } from "../data/firebase";
+import { auth, relayPageUrl } from "../data/firebase";
 import { inDesktopHost } from "../host/bridge";
-import type { StudentAccess } from "./access";
 import { authStore } from "./auth-store";
+import { deferredRelayDatabase } from "./deferred-database";
 import { createFetchStudentAccess } from "./fetch-access";
 import { randomUuidV4 } from "./nonce";
 import { createRelaySignIn, type RelayAuthPort, type RelayDatabasePort } from "./relay";
@@ -24,19 +22,12 @@ import { createAuthWatcher } from "./watcher";
 
 const logError = (message: string, error: unknown) => console.error(message, error);
 
-const getStudentAccess = httpsCallable<void, StudentAccess | null>(functions, "getStudentAccess");
-
-const relayDatabase: RelayDatabasePort = {
-  write: (path, value) => set(ref(database, path), value),
-  read: async (path) => (await get(ref(database, path))).val(),
-  listen: (path, deliver) =>
-    onValue(
-      ref(database, path),
-      (snapshot) => deliver(snapshot.val()),
-      (error) => logError("Relay callback listener failed:", error),
-    ),
-  remove: (path) => remove(ref(database, path)),
-};
+// The Realtime Database and Cloud Functions SDKs are loaded with their first use (a requested
+// link, an access check), not with the page.
+const relayDatabase: RelayDatabasePort = deferredRelayDatabase(
+  async () => (await import("./relay-database")).createRelayDatabase(logError),
+  logError,
+);
 
 const sendSignInLink = (address: string, targetUrl: string) =>
   sendSignInLinkToEmail(auth, address, { url: targetUrl, handleCodeInApp: true });
@@ -67,7 +58,7 @@ export const startSignIn = createStartSignIn({
 
 /** Calls `getStudentAccess`, stores the record in `studentAccess` and returns it. */
 export const fetchStudentAccess = createFetchStudentAccess({
-  getStudentAccess: async () => (await getStudentAccess()).data,
+  getStudentAccess: async () => (await import("./access-call")).callGetStudentAccess(),
   store: authStore,
 });
 

@@ -1,10 +1,11 @@
 // The lobby at "/": the published courses this student may open, which of their classes are live,
 // and the way into each course.
-import { createEffect, createMemo, createSignal, For, Match, on, onCleanup, Switch, type JSX } from "solid-js";
+import { createEffect, createMemo, createSignal, For, Match, on, onCleanup, onMount, Switch, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { currentUser, studentAccess } from "../signin/auth-store";
 import { signOutStudent } from "../signin/signin";
 import { Icon } from "../components/Icon";
+import { markFirstScreen } from "../app/startup-marks";
 import { ThemeButton } from "../components/ThemeButton";
 import { getPublishedCourses } from "../data/catalogue";
 import { watchLiveSession } from "../data/live-session";
@@ -17,6 +18,7 @@ type CatalogueRequest = { state: "loading" } | { state: "failed" } | { state: "l
 
 export default function Lobby(): JSX.Element {
   const navigate = useNavigate();
+  onMount(markFirstScreen);
 
   // Requested once per build of the lobby; a course published meanwhile shows at the next build.
   const [request, setRequest] = createSignal<CatalogueRequest>({ state: "loading" });
