@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { indexedDBLocalPersistence } from "firebase/auth";
 import { indexedDBPersistenceWithoutPolling } from "./auth-persistence";
+import { deferred } from "../testing/deferred";
 
 // The SDK's browser build, the one the client bundles (Node would get a build without IndexedDB).
 vi.mock("firebase/auth", () => import("../../node_modules/@firebase/auth/dist/esm/index.js"));
@@ -42,6 +43,60 @@ describe("sign-in persistence", () => {
 
   it("is local persistence, as the SDK's is", () => {
     expect(create(indexedDBPersistenceWithoutPolling).type).toBe("LOCAL");
+  });
+});
+
+describe("keys known to be absent", () => {
+  const KEY = "firebase:authUser:key:[DEFAULT]";
+  interface Store {
+    _get(key: string): Promise<unknown>;
+    _set(key: string, value: unknown): Promise<void>;
+    _remove(key: string): Promise<void>;
+  }
+  // The SDK's own reads and writes, standing in for IndexedDB: an in-memory map.
+  function storeOverMap(stored: Map<string, unknown>) {
+    const sdk = (indexedDBLocalPersistence as unknown as { prototype: Store }).prototype;
+    const calls = {
+      get: vi.spyOn(sdk, "_get").mockImplementation(async (key) => stored.get(key) ?? null),
+      set: vi.spyOn(sdk, "_set").mockImplementation(async (key, value) => void stored.set(key, value)),
+      remove: vi.spyOn(sdk, "_remove").mockImplementation(async (key) => void stored.delete(key)),
+    };
+    return { store: new (indexedDBPersistenceWithoutPolling as unknown as new () => Store)(), calls };
+  }
+  afterEach(() => vi.restoreAllMocks());
+
+  it("reads an absent key once and never deletes it, as when nobody is signed in at start", async () => {
+    const { store, calls } = storeOverMap(new Map());
+    expect(await store._get(KEY)).toBeNull();
+    expect(await store._get(KEY)).toBeNull();
+    await store._remove(KEY);
+    expect(calls.get).toHaveBeenCalledTimes(1);
+    expect(calls.remove).not.toHaveBeenCalled();
+  });
+
+  it("reads and deletes a stored key every time, and knows it absent once deleted or until written", async () => {
+    const { store, calls } = storeOverMap(new Map([[KEY, { uid: "u1" }]]));
+    expect(await store._get(KEY)).toEqual({ uid: "u1" });
+    expect(await store._get(KEY)).toEqual({ uid: "u1" });
+    await store._remove(KEY);
+    expect(await store._get(KEY)).toBeNull();
+    expect(calls.get).toHaveBeenCalledTimes(2);
+    expect(calls.remove).toHaveBeenCalledTimes(1);
+
+    await store._set(KEY, { uid: "u2" });
+    expect(await store._get(KEY)).toEqual({ uid: "u2" });
+    expect(calls.get).toHaveBeenCalledTimes(3);
+  });
+
+  it("does not take a read that overlapped a write as proof of absence", async () => {
+    const { store, calls } = storeOverMap(new Map());
+    const answer = deferred<unknown>();
+    calls.get.mockImplementationOnce(() => answer.promise);
+    const reading = store._get(KEY);
+    await store._set(KEY, { uid: "u1" });
+    answer.resolve(null);
+    expect(await reading).toBeNull();
+    expect(await store._get(KEY)).toEqual({ uid: "u1" });
   });
 });
 
