@@ -109,6 +109,18 @@ describe("desktop host", () => {
       ok: false, error: "Command Read_pty not found", errorType: "string",
     });
     assert.deepEqual(await callBridge(app.driver, "is_process_running", { pid: 1 }), { ok: true, value: false });
+    // An answer is the page's own copy: its objects belong to the page's world, not to the
+    // relay's, so page code cannot reach the relay through them.
+    const ownCopy = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      (async () => {
+        const host = window.__QLM_HOST__;
+        const id = await host.invoke("spawn_pty", { cols: 80, rows: 24 });
+        const answer = await host.invoke("read_pty", { id });
+        await host.invoke("kill_pty", { id });
+        return [Object.getPrototypeOf(answer) === Object.prototype, answer.constructor === Object, typeof answer.running];
+      })().then(done, (error) => done(String(error)));`);
+    assert.deepEqual(ownCopy, [true, true, "boolean"]);
     // The globals cannot be replaced by page code.
     const replaced = await app.driver.executeScript(`
       try { window.__QLM_HOST__ = null; } catch {}

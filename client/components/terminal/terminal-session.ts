@@ -79,7 +79,10 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     chunksInWidget--;
     if (heldForWidget) {
       heldForWidget = false;
-      schedule(0);
+      // At once, not through a timer: the widget goes on to its next chunk before any timer
+      // fires, and the read should be on its way while the widget works.
+      cancelTimer();
+      void poll();
     }
   }
 

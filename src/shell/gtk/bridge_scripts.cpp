@@ -11,14 +11,8 @@ std::string page_bridge_script(const std::string& window_label) {
   const pending = new Map();
   let nextId = 1;
   window.addEventListener(REPLY, (event) => {
-    if (typeof event.detail !== "string") return;
-    let message;
-    try {
-      message = JSON.parse(event.detail);
-    } catch {
-      return;
-    }
-    const call = message && pending.get(message.id);
+    const message = event.detail;
+    const call = message && typeof message === "object" && pending.get(message.id);
     if (!call) return;
     pending.delete(message.id);
     if (message.ok) call.resolve(message.value);
@@ -66,11 +60,12 @@ std::string relay_script(const std::string& bridge_key) {
     const id = message.id;
     try {
       const request = JSON.stringify({ key: KEY, cmd: message.cmd, args: message.args === undefined ? {} : message.args });
-      // The host answers with JSON text, which goes on to the page as it is.
-      const answer = await handler.postMessage(request);
-      reply('{"id":' + id + ',"ok":true,"value":' + answer + "}");
+      // The host answers with a value; the page receives a copy of the event's detail, as an
+      // object made in this world reaches another world only as a structured clone.
+      const value = await handler.postMessage(request);
+      reply({ id, ok: true, value });
     } catch (error) {
-      reply(JSON.stringify({ id, ok: false, error: error && typeof error.message === "string" ? error.message : String(error) }));
+      reply({ id, ok: false, error: error && typeof error.message === "string" ? error.message : String(error) });
     }
   });
 })();

@@ -1,5 +1,7 @@
 #include "shell/gtk/bridge_transport.h"
 
+#include "shell/gtk/jsc_json.h"
+
 #include "shell/gtk/bridge_scripts.h"
 
 #include <stdexcept>
@@ -46,8 +48,7 @@ gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* value,
   g_object_ref(js);
   self->dispatcher_->handle(call, [reply, js](CommandResult result) {
     if (result.is_ok()) {
-      const auto json = result.value().dump(-1, ' ', false, Json::error_handler_t::replace);
-      JSCValue* answer = jsc_value_new_string(js, json.c_str());
+      JSCValue* answer = json_to_jsc(js, result.value());
       webkit_script_message_reply_return_value(reply, answer);
       g_object_unref(answer);
     } else {
