@@ -219,9 +219,11 @@ describe("polling", () => {
     expect(host.named("read_pty")).toHaveLength(2);
     expect(host.last("write_pty").args).toEqual({ id: 7, data: "\x03" });
 
+    // The held read goes out as the widget finishes a chunk, not after a timer: the widget
+    // starts on its next chunk first and would keep a timer waiting until it is done.
     widget.pendingWrites.shift()?.();
-    await flush();
     expect(host.named("read_pty")).toHaveLength(3);
+    await flush();
     expect(widget.written).toHaveLength(2);
   });
 
