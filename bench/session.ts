@@ -12,6 +12,7 @@ import { percentile, type Row } from "./lib/report.ts";
 import {
   collectInPage,
   directInPage,
+  interruptFlood,
   makeListingFile,
   mb,
   panelSize,
@@ -328,13 +329,18 @@ async function measureThroughput(driver: WebDriver, rounds: number, log: (line: 
   await collectInPage(driver, file, cols, rows);
   const withXterm = xtermInstalled();
   const rates = { panel: [] as number[], direct: [] as number[], xterm: [] as number[] };
+  const interrupt = { prompt: [] as number[], probe: [] as number[] };
   for (let round = 1; round <= rounds; round++) {
     rates.panel.push(mb(bytes) / ((await throughPanel(driver, file, round)) / 1000));
     rates.direct.push(mb(bytes) / ((await directInPage(driver, 1 << 20, round, cols)) / 1000));
     if (withXterm) rates.xterm.push(mb(bytes) / ((await throughXterm(file, cols, rows)) / 1000));
+    const flood = await interruptFlood(driver, 10);
+    interrupt.prompt.push(flood.promptMs);
+    interrupt.probe.push(flood.probeMs);
     log(
       `terminal round ${round}: panel ${rates.panel.at(-1)!.toFixed(1)} MB/s, in-page ${rates.direct.at(-1)!.toFixed(1)} MB/s` +
-        (withXterm ? `, xterm ${rates.xterm.at(-1)!.toFixed(1)} MB/s` : ""),
+        (withXterm ? `, xterm ${rates.xterm.at(-1)!.toFixed(1)} MB/s` : "") +
+        `; yes for 10 s then Ctrl+C: prompt after ${interrupt.prompt.at(-1)!.toFixed(0)} ms, slowest page answer ${interrupt.probe.at(-1)!.toFixed(0)} ms`,
     );
   }
   await typeInTerminal(driver, "clear\n");
@@ -356,6 +362,8 @@ async function measureThroughput(driver: WebDriver, rounds: number, log: (line: 
       target: { text: "≥ 3 ×", atLeast: 3 },
       detail: true,
     },
+    { figure: "yes for 10 s, then Ctrl+C: until the prompt is back", unit: "ms", values: interrupt.prompt, target: { text: "≤ 1000 ms", atMost: 1000 } },
+    { figure: "slowest answer of the page to a script during the flood", unit: "ms", values: interrupt.probe, detail: true },
   ];
 }
 

@@ -16,20 +16,18 @@
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { loadavg } from "node:os";
-import type { WebDriver } from "selenium-webdriver";
-import { Key } from "selenium-webdriver";
 import { startLocalCloud } from "../devcloud/start.ts";
 import { startApp } from "../e2e/harness.ts";
 import { signInStudent, StudentBrowser } from "../e2e/student.ts";
-import { LAST_ROW, openSelfPacedTerminal, PROMPT, terminalShellEnv, typeInTerminal } from "../e2e/terminal-page.ts";
+import { openSelfPacedTerminal, terminalShellEnv, typeInTerminal } from "../e2e/terminal-page.ts";
 import {
   collectInPage,
   directInPage,
+  interruptFlood,
   makeListingFile,
   mb,
   panelSize,
   throughPanel,
-  watchedMs,
   widgetScript,
 } from "./lib/terminal.ts";
 
@@ -61,36 +59,6 @@ async function withCpu<T>(cpu: () => { ui: number; web: number }, measure: () =>
   const result = await measure();
   const after = cpu();
   return { result, ui: after.ui - before.ui, web: after.web - before.web };
-}
-
-/** A `yes` flood for `seconds`, then Ctrl+C: milliseconds until the prompt is the last row again. */
-async function interruptFlood(
-  driver: WebDriver,
-  seconds: number,
-  cpu: () => { ui: number; web: number },
-): Promise<{ promptMs: number; probeMs: number; webMs: number }> {
-  await typeInTerminal(driver, "yes\n");
-  const probes: number[] = [];
-  const until = Date.now() + seconds * 1000;
-  while (Date.now() < until) {
-    const begin = performance.now();
-    await driver.executeScript("return 1;");
-    probes.push(performance.now() - begin);
-    await new Promise((r) => setTimeout(r, 250));
-  }
-  await driver.executeScript(
-    `window.__benchStart = performance.now(); window.__benchEnd = undefined;
-     const prompt = arguments[0];
-     const check = () => { if (${LAST_ROW} === prompt) { window.__benchEnd = performance.now(); return; } requestAnimationFrame(check); };
-     requestAnimationFrame(check);`,
-    PROMPT,
-  );
-  const { result: promptMs, web } = await withCpu(cpu, async () => {
-    await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
-    return watchedMs(driver, 120_000);
-  });
-  probes.sort((a, b) => a - b);
-  return { promptMs, probeMs: probes[probes.length - 1], webMs: web };
 }
 
 const file = makeListingFile();
@@ -147,10 +115,10 @@ try {
   console.log(`panel / direct 4 MiB, by the web process's CPU per MB: ${ratio(median(webCpu["direct 4 MiB"]), median(webCpu.panel))}`);
 
   await typeInTerminal(driver, "clear\n");
-  const flood = await interruptFlood(driver, 10, cpu);
+  const flood = await withCpu(cpu, () => interruptFlood(driver, 10));
   console.log(
-    `yes for 10 s: slowest page answer ${flood.probeMs.toFixed(0)} ms; Ctrl+C to prompt ${flood.promptMs.toFixed(0)} ms ` +
-      `(web process CPU meanwhile ${flood.webMs} ms)`,
+    `yes for 10 s: slowest page answer ${flood.result.probeMs.toFixed(0)} ms; Ctrl+C to prompt ${flood.result.promptMs.toFixed(0)} ms ` +
+      `(web process CPU over the flood and after it ${flood.web} ms)`,
   );
   console.log(`boot-error overlay shown: ${await driver.executeScript('return document.getElementById("boot-error").style.display !== "none"')}`);
   console.log(`load average at the end: ${loadavg().map((n) => n.toFixed(1)).join(" ")}`);

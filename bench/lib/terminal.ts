@@ -10,7 +10,7 @@ import type { WebDriver } from "selenium-webdriver";
 import { Key } from "selenium-webdriver";
 import { TERMINAL_OPTIONS } from "../../client/components/terminal/widget-options.ts";
 import { waitInPage } from "../../e2e/harness.ts";
-import { PROMPT, typeInTerminal, waitForLastRow } from "../../e2e/terminal-page.ts";
+import { LAST_ROW, PROMPT, typeInTerminal, waitForLastRow } from "../../e2e/terminal-page.ts";
 
 export const FILE_BYTES = 50_000_000;
 export const mb = (bytes: number) => bytes / 1e6;
@@ -191,4 +191,30 @@ export function xtermInstalled(): boolean {
   } catch {
     return false;
   }
+}
+
+/**
+ * A `yes` flood for `seconds`, probing how long the page takes to answer a script every 250 ms,
+ * then Ctrl+C: milliseconds from the key until the prompt is the last row again.
+ */
+export async function interruptFlood(driver: WebDriver, seconds: number): Promise<{ promptMs: number; probeMs: number }> {
+  await typeInTerminal(driver, "clear; yes\n");
+  const probes: number[] = [];
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    const begin = performance.now();
+    await driver.executeScript("return 1;");
+    probes.push(performance.now() - begin);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  await driver.executeScript(
+    `window.__benchStart = performance.now(); window.__benchEnd = undefined;
+     const prompt = arguments[0];
+     const check = () => { if (${LAST_ROW} === prompt) { window.__benchEnd = performance.now(); return; } requestAnimationFrame(check); };
+     requestAnimationFrame(check);`,
+    PROMPT,
+  );
+  await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
+  const promptMs = await watchedMs(driver, 120_000);
+  return { promptMs, probeMs: Math.max(...probes) };
 }
