@@ -219,12 +219,32 @@ describe("polling", () => {
     expect(host.named("read_pty")).toHaveLength(2);
     expect(host.last("write_pty").args).toEqual({ id: 7, data: "\x03" });
 
-    // The held read goes out as the widget finishes a chunk, not after a timer: the widget
-    // starts on its next chunk first and would keep a timer waiting until it is done.
+    // The widget took 5 s over the first chunk: at that pace the second is far more than
+    // 150 ms of work, so nothing is read ahead of it.
+    widget.pendingWrites.shift()?.();
+    await flush();
+    expect(host.named("read_pty")).toHaveLength(2);
+    expect(widget.written).toHaveLength(2);
+    // The held read goes out as the widget finishes, not after a timer: a busy widget would
+    // start on its next chunk first and keep a timer waiting until that one is done.
     widget.pendingWrites.shift()?.();
     expect(host.named("read_pty")).toHaveLength(3);
+  });
+
+  it("reads ahead while the widget keeps a quick pace", async () => {
+    await open();
+    host.autoRead = false;
+    widget.holdWrites = true;
+    const flood = { output: "y\r\n".repeat(30_000), running: true, statusMessage: null };
+    await vi.advanceTimersByTimeAsync(33);
+    host.last("read_pty").answer.resolve(flood);
     await flush();
-    expect(widget.written).toHaveLength(2);
+    host.last("read_pty").answer.resolve(flood);
+    await flush();
+    await vi.advanceTimersByTimeAsync(5);
+    // 90,000 characters in 5 ms: the chunk still queued is far less than 150 ms of work.
+    widget.pendingWrites.shift()?.();
+    expect(host.named("read_pty")).toHaveLength(3);
   });
 
   it("never has two reads outstanding, and a slow read only delays the next", async () => {

@@ -2,14 +2,15 @@
 // session, pulls its output into the widget by polling, forwards input and size changes, and
 // closes the session when the panel leaves the page.
 //
-// At most one read is outstanding, and no read goes out while the widget holds
-// CHUNKS_IN_WIDGET chunks it has not processed: a program that prints without pause then waits on
-// the native side's bounded buffer instead of piling its output up in the page. During such a
-// flood the next read is sent before the widget starts on a chunk, so the native side prepares
-// the next chunk while the widget works.
+// At most one read is outstanding, and no read goes out while the widget holds what it can take
+// (widget-backlog.ts): a program that prints without pause then waits on the native side's
+// bounded buffer instead of piling its output up in the page. During such a flood the next read
+// is sent before the widget starts on a chunk, so the native side prepares the next chunk while
+// the widget works.
 import { inDesktopHost, invoke } from "../../host/bridge";
 import { delayAfterRead, ECHO_READ_MS, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
+import { WidgetBacklog } from "./widget-backlog";
 
 /** What the session needs of the terminal widget; created, attached and fitted by its owner. */
 export interface TerminalWidget {
@@ -45,9 +46,6 @@ interface PtyReadResult {
 
 const ignore = () => undefined;
 
-/** How many chunks of output the widget may hold unprocessed before reading is held back. */
-export const CHUNKS_IN_WIDGET = 2;
-
 export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions): TerminalSession {
   let ptyId: number | undefined;
   let closed = false;
@@ -57,7 +55,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   let reading = false;
   let typedDuringRead = false;
   let lastInputAt = -Infinity;
-  let chunksInWidget = 0;
+  const backlog = new WidgetBacklog();
   let heldForWidget = false;
   let stopWatchingSize: (() => void) | undefined;
 
@@ -76,7 +74,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   }
 
   function chunkWritten(): void {
-    chunksInWidget--;
+    backlog.processed(performance.now());
     if (heldForWidget) {
       heldForWidget = false;
       // At once, not through a timer: the widget goes on to its next chunk before any timer
@@ -92,7 +90,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       schedule(delay);
       return;
     }
-    if (chunksInWidget >= CHUNKS_IN_WIDGET) {
+    if (!backlog.hasRoom()) {
       // The widget's write callback polls once it has caught up.
       heldForWidget = true;
       return;
@@ -127,7 +125,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       schedule(delay);
       return;
     }
-    chunksInWidget++;
+    backlog.added(output.length, performance.now());
     if (readsAhead(output.length)) {
       cancelTimer();
       void poll();
