@@ -121,6 +121,13 @@ describe("desktop host", () => {
         return [Object.getPrototypeOf(answer) === Object.prototype, answer.constructor === Object, typeof answer.running];
       })().then(done, (error) => done(String(error)));`);
     assert.deepEqual(ownCopy, [true, true, "boolean"]);
+    // Long texts travel beside the answer and are put back in place (a terminal's output, a
+    // member of its answer, is checked by the terminal journeys).
+    const longText = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__QLM_HOST__.invoke("run_command", { program: "printf", args: ["%6000s", "end"] })
+        .then((text) => done(text.trimEnd() === " ".repeat(5997) + "end"), (error) => done(String(error)));`);
+    assert.equal(longText, true);
     // The globals cannot be replaced by page code.
     const replaced = await app.driver.executeScript(`
       try { window.__QLM_HOST__ = null; } catch {}

@@ -224,7 +224,11 @@ describe("polling", () => {
     widget.pendingWrites.shift()?.();
     await flush();
     expect(host.named("read_pty")).toHaveLength(2);
-    expect(widget.written).toHaveLength(2);
+    // At that pace the waiting text goes in as pieces of 64 KiB, the least a piece is cut to.
+    expect(widget.written.slice(1).map((piece) => piece.length)).toEqual([65_536, 90_000 - 65_536]);
+    expect(widget.text).toBe(flood.output + flood.output);
+    widget.pendingWrites.shift()?.();
+    expect(host.named("read_pty")).toHaveLength(2);
     // The held read goes out as the widget finishes, not after a timer: a busy widget would
     // start on its next chunk first and keep a timer waiting until that one is done.
     widget.pendingWrites.shift()?.();

@@ -2,11 +2,12 @@
 // session, pulls its output into the widget by polling, forwards input and size changes, and
 // closes the session when the panel leaves the page.
 //
-// At most one read is outstanding, and no read goes out while the widget holds what it can take
-// (widget-backlog.ts): a program that prints without pause then waits on the native side's
-// bounded buffer instead of piling its output up in the page. During such a flood the next read
-// is sent before the widget starts on a chunk, so the native side prepares the next chunk while
-// the widget works.
+// At most one read is outstanding, and no read goes out while the page holds as much as the
+// widget should have ahead of it (widget-backlog.ts): a program that prints without pause then
+// waits on the native side's bounded buffer instead of piling its output up in the page. During
+// such a flood the next read is sent as soon as a read returns, so the native side prepares the
+// next chunk while the widget works, and what arrives while the widget is busy goes in as one
+// write when it is done.
 import { inDesktopHost, invoke } from "../../host/bridge";
 import { delayAfterRead, ECHO_READ_MS, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
@@ -56,6 +57,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   let typedDuringRead = false;
   let lastInputAt = -Infinity;
   const backlog = new WidgetBacklog();
+  let waitingForWidget: string[] = [];
   let heldForWidget = false;
   let stopWatchingSize: (() => void) | undefined;
 
@@ -73,12 +75,26 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     timer = setTimeout(poll, ms);
   }
 
-  function chunkWritten(): void {
+  function handOver(text: string): void {
+    backlog.handedOver(text.length, performance.now());
+    const slice = backlog.sliceChars();
+    for (let start = 0; start < text.length; start += slice) {
+      const end = Math.min(start + slice, text.length);
+      widget.write(end - start === text.length ? text : text.slice(start, end), end === text.length ? writeDone : undefined);
+    }
+  }
+
+  function writeDone(): void {
     backlog.processed(performance.now());
-    if (heldForWidget) {
+    if (closed) return;
+    if (waitingForWidget.length > 0) {
+      const text = waitingForWidget.join("");
+      waitingForWidget = [];
+      handOver(text);
+    }
+    if (heldForWidget && backlog.hasRoom()) {
       heldForWidget = false;
-      // At once, not through a timer: the widget goes on to its next chunk before any timer
-      // fires, and the read should be on its way while the widget works.
+      // At once, not through a timer: the read should be on its way while the widget works.
       cancelTimer();
       void poll();
     }
@@ -105,7 +121,9 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       if (closed) return;
       output = typeof result?.output === "string" ? result.output : "";
       if (result?.running === false) {
-        if (output !== "") widget.write(output);
+        const rest = waitingForWidget.join("") + output;
+        waitingForWidget = [];
+        if (rest !== "") widget.write(rest);
         widget.write(sessionClosedLine(result.statusMessage));
         ptyId = undefined;
         cancelTimer();
@@ -125,14 +143,18 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       schedule(delay);
       return;
     }
-    backlog.added(output.length, performance.now());
+    if (backlog.busy) {
+      backlog.waiting(output.length);
+      waitingForWidget.push(output);
+    } else {
+      handOver(output);
+    }
     if (readsAhead(output.length)) {
       cancelTimer();
       void poll();
     } else {
       schedule(delay);
     }
-    widget.write(output, chunkWritten);
   }
 
   function sendInput(data: string): void {

@@ -1,47 +1,66 @@
 import { describe, expect, it } from "vitest";
-import { CHUNKS_IN_WIDGET, PACE_MIN_CHARS, WIDGET_BACKLOG_MS, WidgetBacklog } from "./widget-backlog";
+import { PACE_MIN_CHARS, PAGE_MAX_CHARS, WIDGET_BACKLOG_MS, WRITE_SLICE_MS, WidgetBacklog } from "./widget-backlog";
 
 const MiB = 1024 * 1024;
 
 describe("widget backlog", () => {
-  it("holds two chunks at most, and 150 ms of work once the pace is known", () => {
-    expect([CHUNKS_IN_WIDGET, WIDGET_BACKLOG_MS, PACE_MIN_CHARS]).toEqual([2, 150, 64 * 1024]);
+  it("holds 150 ms of the widget's work, never more than 4 MiB, writes 100 ms at a time and sets the pace from 64 KiB writes", () => {
+    expect([WIDGET_BACKLOG_MS, PAGE_MAX_CHARS, WRITE_SLICE_MS, PACE_MIN_CHARS]).toEqual([150, 4 * MiB, 100, 64 * 1024]);
   });
 
-  // Each row: events in order ("add N@T": a chunk of N characters handed over at T ms; "done@T":
-  // the oldest chunk processed at T) and whether another read may go out after the last one.
+  // Each row: events in order ("write N@T": N characters handed to the widget at T ms; "wait N":
+  // a read's N characters wait for the widget; "done@T": the widget finished its write at T) and
+  // whether another read may go out after the last one.
   const table: [string, string[], boolean][] = [
-    ["an empty widget always has room", [], true],
-    ["one chunk of unknown pace leaves room for a read ahead", [`add ${MiB}@0`], true],
-    ["two chunks fill it whatever the pace", [`add ${MiB}@0`, `done@10`, `add 100@20`, `add 100@21`], false],
-    ["a fast pace keeps reading ahead (1 MiB in 80 ms)", [`add ${MiB}@0`, `done@80`, `add ${MiB}@90`], true],
-    ["a slow pace waits (1 MiB in 250 ms)", [`add ${MiB}@0`, `done@250`, `add ${MiB}@260`], false],
-    ["a slow pace still reads when the widget is empty", [`add ${MiB}@0`, `done@250`], true],
-    ["a small chunk after a slow one is read ahead of", [`add ${MiB}@0`, `done@250`, `add 100000@300`], true],
-    // The second chunk waited behind the first: its pace counts from when the first was done.
-    ["a chunk's pace counts from when the widget could start on it", [`add ${MiB}@0`, `add ${MiB}@10`, `done@90`, `done@170`, `add ${MiB}@180`], true],
-    ["short chunks do not set the pace (mostly fixed cost)", [`add 1000@0`, `done@50`, `add ${MiB}@60`], true],
-    ["the latest pace counts", [`add ${MiB}@0`, `done@250`, `add ${MiB}@300`, `done@380`, `add ${MiB}@400`], true],
+    ["an idle widget always has room", [], true],
+    ["a write of unknown pace leaves room for one read ahead", [`write ${MiB}@0`], true],
+    ["until the pace is known, one chunk waiting fills it", [`write ${MiB}@0`, `wait 100`], false],
+    ["a fast pace keeps reading ahead (1 MiB in 40 ms)", [`write ${MiB}@0`, `done@40`, `write ${MiB}@50`, `wait ${MiB}`], true],
+    ["up to 150 ms of work at its pace (1 MiB in 100 ms)", [`write ${MiB}@0`, `done@100`, `write ${MiB}@110`, `wait ${MiB / 4}`], true],
+    ["and no more", [`write ${MiB}@0`, `done@100`, `write ${MiB}@110`, `wait ${MiB / 4}`, `wait ${MiB / 2}`], false],
+    ["a slow pace waits (1 MiB in 250 ms)", [`write ${MiB}@0`, `done@250`, `write ${MiB}@260`], false],
+    ["a slow pace still reads when the widget is idle", [`write ${MiB}@0`, `done@250`], true],
+    ["a small write after a slow one is read ahead of", [`write ${MiB}@0`, `done@250`, `write 100000@300`], true],
+    ["short writes do not set the pace (mostly fixed cost)", [`write 1000@0`, `done@50`, `write ${MiB}@60`], true],
+    ["the latest pace counts", [`write ${MiB}@0`, `done@250`, `write ${MiB}@300`, `done@340`, `write ${MiB}@400`], true],
+    ["never more than 4 MiB, however fast", [`write ${MiB}@0`, `done@1`, `write ${3 * MiB}@2`, `wait ${MiB}`], false],
+    ["handing over empties the waiting text", [`write ${MiB}@0`, `wait 100`, `done@300`, `write 100@301`], true],
   ];
 
   it.each(table)("%s", (_name, events, room) => {
     const backlog = new WidgetBacklog();
     for (const event of events) {
       const [what, at] = event.split("@");
-      if (what === "done") backlog.processed(Number(at));
-      else backlog.added(Number(what.split(" ")[1]), Number(at));
+      const [kind, chars] = what.split(" ");
+      if (kind === "done") backlog.processed(Number(at));
+      else if (kind === "wait") backlog.waiting(Number(chars));
+      else backlog.handedOver(Number(chars), Number(at));
     }
     expect(backlog.hasRoom()).toBe(room);
   });
 
-  it("counts what it holds, and a spurious completion changes nothing", () => {
+  it.each([
+    ["unknown pace: whole", [], Infinity],
+    ["1 MiB in 100 ms: 100 ms of it", [`write ${MiB}@0`, `done@100`], MiB],
+    ["1 MiB in 2 s: no less than 64 KiB", [`write ${MiB}@0`, `done@2000`], 64 * 1024],
+  ])("cuts writes into pieces of 100 ms of work at the widget's pace (%s)", (_name, events, chars) => {
     const backlog = new WidgetBacklog();
-    backlog.processed(5);
-    backlog.added(10, 6);
-    expect(backlog.count).toBe(1);
-    backlog.processed(7);
-    backlog.processed(8);
-    expect(backlog.count).toBe(0);
+    for (const event of events) {
+      const [what, at] = event.split("@");
+      if (what === "done") backlog.processed(Number(at));
+      else backlog.handedOver(Number(what.split(" ")[1]), Number(at));
+    }
+    expect(backlog.sliceChars()).toBe(chars);
+  });
+
+  it("is busy from a write until the widget has processed it", () => {
+    const backlog = new WidgetBacklog();
+    expect(backlog.busy).toBe(false);
+    backlog.handedOver(10, 0);
+    expect(backlog.busy).toBe(true);
+    backlog.processed(1);
+    expect(backlog.busy).toBe(false);
+    backlog.processed(2);
     expect(backlog.hasRoom()).toBe(true);
   });
 });

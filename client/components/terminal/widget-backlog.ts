@@ -1,49 +1,72 @@
-// How much output the terminal widget has been handed and not yet processed, and whether the
-// panel may read more meanwhile. The bound is in chunks and, once the widget's pace is known, in
-// time: text that is slow to process (a flood of short lines scrolls the screen for every line)
-// is read further ahead only while the widget has little left to do, so what still has to be
-// shown after Ctrl+C stays short.
+// The terminal panel's output on its way into the widget: what the widget is working on, what
+// waits in the page for it, and whether the panel may read more meanwhile.
+//
+// The widget's cost per write is large and mostly fixed (each write ends with a redraw), so text
+// that arrives while the widget is busy waits and goes in as one write when it is done: the
+// faster the output comes, the larger the writes. The page's share is bounded in time once the
+// widget's pace is known: reading goes on only while what the page holds is under
+// WIDGET_BACKLOG_MS of the widget's work, so text that is slow to process (a flood of short
+// lines scrolls the screen for every line) is not read far ahead and what still has to be shown
+// after Ctrl+C stays short. Until the pace is known the page holds at most two chunks, and never
+// more than PAGE_MAX_CHARS characters.
 
-/** How many chunks of output the widget may hold unprocessed before reading is held back. */
-export const CHUNKS_IN_WIDGET = 2;
-
-/** With more than this much of the widget's work queued (at its last pace), reading waits. */
+/** With more than this much of the widget's work held in the page (at its last pace), reading waits. */
 export const WIDGET_BACKLOG_MS = 150;
 
-/** Only a chunk this long gives a pace worth keeping; short ones are mostly fixed cost. */
+/** The most characters the page holds for the widget, whatever its pace. */
+export const PAGE_MAX_CHARS = 4 * 1024 * 1024;
+
+/**
+ * The widget works through a write without a break, so a write is cut into pieces of at most
+ * this much work at its pace: keys and the page's other work get in between.
+ */
+export const WRITE_SLICE_MS = 100;
+
+/** Only a write this long gives a pace worth keeping; short ones are mostly fixed cost. */
 export const PACE_MIN_CHARS = 64 * 1024;
 
 export class WidgetBacklog {
-  private readonly chunks: { chars: number; at: number }[] = [];
-  private lastDoneAt = -Infinity;
+  private writing: { chars: number; at: number } | undefined;
+  private waitingChars = 0;
+  private waitingChunks = 0;
   private charsPerMs: number | undefined;
 
-  /** Chunks handed to the widget and not yet processed. */
-  get count(): number {
-    return this.chunks.length;
+  /** Whether the widget is working on a write. */
+  get busy(): boolean {
+    return this.writing !== undefined;
   }
 
-  /** A chunk of `chars` characters was handed to the widget at `now`. */
-  added(chars: number, now: number): void {
-    this.chunks.push({ chars, at: now });
+  /** A read brought `chars` characters that wait for the widget to be free. */
+  waiting(chars: number): void {
+    this.waitingChars += chars;
+    this.waitingChunks++;
   }
 
-  /** The widget has processed its oldest chunk (chunks are processed in order). */
+  /** A write of `chars` characters went to the widget at `now`: everything that was waiting, or a fresh read's text. */
+  handedOver(chars: number, now: number): void {
+    this.writing = { chars, at: now };
+    this.waitingChars = 0;
+    this.waitingChunks = 0;
+  }
+
+  /** The widget finished its write at `now`. */
   processed(now: number): void {
-    const chunk = this.chunks.shift();
-    if (!chunk) return;
-    // The widget started on it when it was handed over or when the one before was done.
-    const began = Math.max(chunk.at, this.lastDoneAt);
-    this.lastDoneAt = now;
-    if (chunk.chars >= PACE_MIN_CHARS && now > began) this.charsPerMs = chunk.chars / (now - began);
+    const write = this.writing;
+    this.writing = undefined;
+    if (write && write.chars >= PACE_MIN_CHARS && now > write.at) this.charsPerMs = write.chars / (now - write.at);
   }
 
-  /** Whether another read may go out while the widget works on what it holds. */
+  /** The longest piece of text to hand the widget at once: WRITE_SLICE_MS at its last pace. */
+  sliceChars(): number {
+    return this.charsPerMs === undefined ? Infinity : Math.max(PACE_MIN_CHARS, Math.floor(this.charsPerMs * WRITE_SLICE_MS));
+  }
+
+  /** Whether another read may go out now. */
   hasRoom(): boolean {
-    if (this.chunks.length === 0) return true;
-    if (this.chunks.length >= CHUNKS_IN_WIDGET) return false;
-    if (this.charsPerMs === undefined) return true;
-    const queued = this.chunks.reduce((sum, chunk) => sum + chunk.chars, 0);
-    return queued / this.charsPerMs <= WIDGET_BACKLOG_MS;
+    const held = (this.writing?.chars ?? 0) + this.waitingChars;
+    if (held === 0) return true;
+    if (held >= PAGE_MAX_CHARS) return false;
+    if (this.charsPerMs === undefined) return this.waitingChunks === 0;
+    return held / this.charsPerMs <= WIDGET_BACKLOG_MS;
   }
 }
