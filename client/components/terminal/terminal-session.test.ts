@@ -202,14 +202,20 @@ describe("polling", () => {
     expect(readGaps()).toEqual([33, 66, 132, 264, 33, 66]);
   });
 
-  it("during a flood reads the next chunk at once, and holds back while the widget has two unprocessed", async () => {
+  const flood = { output: "y\r\n".repeat(30_000), running: true, statusMessage: null };
+
+  /** Opens a session whose widget works only when told, and answers its first read with a flood. */
+  async function startFlood() {
     await open();
     host.autoRead = false;
     widget.holdWrites = true;
-    const flood = { output: "y\r\n".repeat(30_000), running: true, statusMessage: null };
     await vi.advanceTimersByTimeAsync(33);
     host.last("read_pty").answer.resolve(flood);
     await flush();
+  }
+
+  it("during a flood reads the next chunk at once, and holds back while the widget has two unprocessed", async () => {
+    await startFlood();
     // The next chunk is asked for before the widget has worked on the first.
     expect(host.named("read_pty")).toHaveLength(2);
     expect(widget.written).toHaveLength(1);
@@ -236,13 +242,7 @@ describe("polling", () => {
   });
 
   it("reads ahead while the widget keeps a quick pace", async () => {
-    await open();
-    host.autoRead = false;
-    widget.holdWrites = true;
-    const flood = { output: "y\r\n".repeat(30_000), running: true, statusMessage: null };
-    await vi.advanceTimersByTimeAsync(33);
-    host.last("read_pty").answer.resolve(flood);
-    await flush();
+    await startFlood();
     host.last("read_pty").answer.resolve(flood);
     await flush();
     await vi.advanceTimersByTimeAsync(5);

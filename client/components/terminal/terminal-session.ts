@@ -57,7 +57,6 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   let typedDuringRead = false;
   let lastInputAt = -Infinity;
   const backlog = new WidgetBacklog();
-  let waitingForWidget: string[] = [];
   let heldForWidget = false;
   let stopWatchingSize: (() => void) | undefined;
 
@@ -79,19 +78,16 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     backlog.handedOver(text.length, performance.now());
     const slice = backlog.sliceChars();
     for (let start = 0; start < text.length; start += slice) {
-      const end = Math.min(start + slice, text.length);
-      widget.write(end - start === text.length ? text : text.slice(start, end), end === text.length ? writeDone : undefined);
+      const end = start + slice;
+      widget.write(text.slice(start, end), end >= text.length ? writeDone : undefined);
     }
   }
 
   function writeDone(): void {
     backlog.processed(performance.now());
     if (closed) return;
-    if (waitingForWidget.length > 0) {
-      const text = waitingForWidget.join("");
-      waitingForWidget = [];
-      handOver(text);
-    }
+    const waiting = backlog.takeWaiting();
+    if (waiting !== "") handOver(waiting);
     if (heldForWidget && backlog.hasRoom()) {
       heldForWidget = false;
       // At once, not through a timer: the read should be on its way while the widget works.
@@ -121,8 +117,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       if (closed) return;
       output = typeof result?.output === "string" ? result.output : "";
       if (result?.running === false) {
-        const rest = waitingForWidget.join("") + output;
-        waitingForWidget = [];
+        const rest = backlog.takeWaiting() + output;
         if (rest !== "") widget.write(rest);
         widget.write(sessionClosedLine(result.statusMessage));
         ptyId = undefined;
@@ -143,12 +138,8 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       schedule(delay);
       return;
     }
-    if (backlog.busy) {
-      backlog.waiting(output.length);
-      waitingForWidget.push(output);
-    } else {
-      handOver(output);
-    }
+    if (backlog.busy) backlog.wait(output);
+    else handOver(output);
     if (readsAhead(output.length)) {
       cancelTimer();
       void poll();

@@ -9,8 +9,9 @@ describe("widget backlog", () => {
   });
 
   // Each row: events in order ("write N@T": N characters handed to the widget at T ms; "wait N":
-  // a read's N characters wait for the widget; "done@T": the widget finished its write at T) and
-  // whether another read may go out after the last one.
+  // a read's N characters wait for the widget; "done@T": the widget finished its write at T;
+  // "take": what waits is taken to be handed over) and whether another read may go out after the
+  // last one.
   const table: [string, string[], boolean][] = [
     ["an idle widget always has room", [], true],
     ["a write of unknown pace leaves room for one read ahead", [`write ${MiB}@0`], true],
@@ -24,7 +25,7 @@ describe("widget backlog", () => {
     ["short writes do not set the pace (mostly fixed cost)", [`write 1000@0`, `done@50`, `write ${MiB}@60`], true],
     ["the latest pace counts", [`write ${MiB}@0`, `done@250`, `write ${MiB}@300`, `done@340`, `write ${MiB}@400`], true],
     ["never more than 4 MiB, however fast", [`write ${MiB}@0`, `done@1`, `write ${3 * MiB}@2`, `wait ${MiB}`], false],
-    ["handing over empties the waiting text", [`write ${MiB}@0`, `wait 100`, `done@300`, `write 100@301`], true],
+    ["taking what waits empties it", [`write ${MiB}@0`, `wait 100`, `done@300`, `take`, `write 100@301`], true],
   ];
 
   it.each(table)("%s", (_name, events, room) => {
@@ -33,7 +34,8 @@ describe("widget backlog", () => {
       const [what, at] = event.split("@");
       const [kind, chars] = what.split(" ");
       if (kind === "done") backlog.processed(Number(at));
-      else if (kind === "wait") backlog.waiting(Number(chars));
+      else if (kind === "wait") backlog.wait("x".repeat(Number(chars)));
+      else if (kind === "take") backlog.takeWaiting();
       else backlog.handedOver(Number(chars), Number(at));
     }
     expect(backlog.hasRoom()).toBe(room);
@@ -51,6 +53,15 @@ describe("widget backlog", () => {
       else backlog.handedOver(Number(what.split(" ")[1]), Number(at));
     }
     expect(backlog.sliceChars()).toBe(chars);
+  });
+
+  it("gives what waits back as one text, in order, and nothing after that", () => {
+    const backlog = new WidgetBacklog();
+    backlog.handedOver(10, 0);
+    backlog.wait("ab");
+    backlog.wait("cd");
+    expect(backlog.takeWaiting()).toBe("abcd");
+    expect(backlog.takeWaiting()).toBe("");
   });
 
   it("is busy from a write until the widget has processed it", () => {

@@ -27,8 +27,7 @@ export const PACE_MIN_CHARS = 64 * 1024;
 
 export class WidgetBacklog {
   private writing: { chars: number; at: number } | undefined;
-  private waitingChars = 0;
-  private waitingChunks = 0;
+  private waiting: string[] = [];
   private charsPerMs: number | undefined;
 
   /** Whether the widget is working on a write. */
@@ -36,17 +35,21 @@ export class WidgetBacklog {
     return this.writing !== undefined;
   }
 
-  /** A read brought `chars` characters that wait for the widget to be free. */
-  waiting(chars: number): void {
-    this.waitingChars += chars;
-    this.waitingChunks++;
+  /** A read's text that waits for the widget to be free. */
+  wait(text: string): void {
+    this.waiting.push(text);
   }
 
-  /** A write of `chars` characters went to the widget at `now`: everything that was waiting, or a fresh read's text. */
+  /** Takes everything that waits, as one text ("" when nothing does). */
+  takeWaiting(): string {
+    const text = this.waiting.join("");
+    this.waiting = [];
+    return text;
+  }
+
+  /** A write of `chars` characters went to the widget at `now`. */
   handedOver(chars: number, now: number): void {
     this.writing = { chars, at: now };
-    this.waitingChars = 0;
-    this.waitingChunks = 0;
   }
 
   /** The widget finished its write at `now`. */
@@ -63,10 +66,10 @@ export class WidgetBacklog {
 
   /** Whether another read may go out now. */
   hasRoom(): boolean {
-    const held = (this.writing?.chars ?? 0) + this.waitingChars;
+    const held = this.waiting.reduce((sum, text) => sum + text.length, this.writing?.chars ?? 0);
     if (held === 0) return true;
     if (held >= PAGE_MAX_CHARS) return false;
-    if (this.charsPerMs === undefined) return this.waitingChunks === 0;
+    if (this.charsPerMs === undefined) return this.waiting.length === 0;
     return held / this.charsPerMs <= WIDGET_BACKLOG_MS;
   }
 }
