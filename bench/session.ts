@@ -116,15 +116,8 @@ async function echoLatencies(driver: WebDriver, root: string, keys: number): Pro
 async function busyEchoInPage(driver: WebDriver, keys: number, cols: number, rows: number): Promise<number[]> {
   await driver.executeScript(
     `const [options, cols, rows] = arguments;
-     const panel = document.querySelector(".terminal-panel");
-     const box = panel.getBoundingClientRect();
-     const host = document.createElement("div");
-     host.id = "bench-echo";
-     Object.assign(host.style, { position: "fixed", left: box.left + "px", top: box.top + "px", width: box.width + "px",
-       height: box.height + "px", padding: "4px", background: "#0a0a0f", zIndex: 1000, overflow: "hidden" });
-     document.body.append(host);
-     const term = new window.__benchTerminal({ ...options, theme: { ...options.theme }, cols, rows });
-     term.open(host);
+     const term = window.__benchOverlay("bench-echo", options, cols, rows);
+     const host = document.getElementById("bench-echo");
      term.onData((data) => term.write(data));
      const line = ".".repeat(64) + "\\r\\n";
      const timer = setInterval(() => term.write(line), 10);

@@ -33,13 +33,29 @@ export function makeListingFile(): string {
   return file;
 }
 
-/** The package's ES build of xterm.js, the one the client bundles, as a script defining a global. */
+/**
+ * The package's ES build of xterm.js, the one the client bundles, as a script defining a global,
+ * and `window.__benchOverlay(id, options, cols, rows)`: a widget of that build laid over the
+ * panel in a container of the given id, returning the widget.
+ */
 export function widgetScript(): string {
   const require = createRequire(import.meta.url);
   const source = readFileSync(require.resolve("@xterm/xterm/lib/xterm.mjs"), "utf8");
   const withGlobal = source.replace(/export\s*\{\s*(\w+) as Terminal\s*\};?/, "window.__benchTerminal = $1;");
   if (withGlobal === source) throw new Error("xterm.mjs no longer ends with its Terminal export");
-  return `"use strict";\n${withGlobal}`;
+  const overlay = `
+window.__benchOverlay = (id, options, cols, rows) => {
+  const box = document.querySelector(".terminal-panel").getBoundingClientRect();
+  const host = document.createElement("div");
+  host.id = id;
+  Object.assign(host.style, { position: "fixed", left: box.left + "px", top: box.top + "px", width: box.width + "px",
+    height: box.height + "px", padding: "4px", background: "#0a0a0f", zIndex: 1000, overflow: "hidden" });
+  document.body.append(host);
+  const term = new window.__benchTerminal({ ...options, theme: { ...options.theme }, cols, rows });
+  term.open(host);
+  return term;
+};`;
+  return `"use strict";\n${withGlobal}\n${overlay}`;
 }
 
 /** Starts watching the panel's rows for `marker` on every frame; the time lands in window.__benchEnd. */
@@ -126,16 +142,9 @@ export async function directInPage(driver: WebDriver, chunkChars: number, round:
   await driver.executeScript(
     `const [options, chunkChars, marker, panelCols] = arguments;
      document.getElementById("bench-direct")?.remove();
-     const panel = document.querySelector(".terminal-panel");
-     const box = panel.getBoundingClientRect();
-     const host = document.createElement("div");
-     host.id = "bench-direct";
-     Object.assign(host.style, { position: "fixed", left: box.left + "px", top: box.top + "px", width: box.width + "px",
-       height: box.height + "px", padding: "4px", background: "#0a0a0f", zIndex: 1000, overflow: "hidden" });
-     document.body.append(host);
-     const panelRows = panel.querySelectorAll(".xterm-rows > div").length;
-     const term = new window.__benchTerminal({ ...options, theme: { ...options.theme }, cols: panelCols, rows: panelRows });
-     term.open(host);
+     const panelRows = document.querySelectorAll(".terminal-panel .xterm-rows > div").length;
+     const term = window.__benchOverlay("bench-direct", options, panelCols, panelRows);
+     const host = document.getElementById("bench-direct");
      window.__benchDirect = term;
      const data = window.__benchData + "\\r\\n" + marker + "\\r\\n";
      let offset = 0;
