@@ -42,23 +42,38 @@ Sequence classify(std::string_view bytes, size_t i) {
   return {Kind::Valid, len};
 }
 
+// Appends the decoding of `bytes` to `out`. Valid runs are copied whole, so text that is
+// mostly ASCII (a terminal's output) costs little more than a copy.
+void decode_into(std::string_view bytes, std::string* carry, std::string& out) {
+  size_t run = 0;  // start of the valid bytes not yet copied
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Sequence seq = classify(bytes, i);
+    if (seq.kind == Kind::Valid) {
+      i += seq.length;
+      continue;
+    }
+    out.append(bytes.substr(run, i - run));
+    if (seq.kind == Kind::Truncated && carry != nullptr) {
+      carry->assign(bytes.substr(i));
+      return;
+    }
+    out.append(kReplacement);
+    i += seq.length;
+    run = i;
+  }
+  out.append(bytes.substr(run));
+  if (carry != nullptr) carry->clear();
+}
+
 std::string decode(std::string_view bytes, std::string* carry) {
   std::string out;
   out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const Sequence seq = classify(bytes, i);
-    if (seq.kind == Kind::Valid) {
-      out.append(bytes.substr(i, seq.length));
-    } else if (seq.kind == Kind::Truncated && carry != nullptr) {
-      carry->assign(bytes.substr(i));
-      return out;
-    } else {
-      out.append(kReplacement);
-    }
-    i += seq.length;
-  }
-  if (carry != nullptr) carry->clear();
+  decode_into(bytes, carry, out);
   return out;
 }
 
@@ -67,10 +82,21 @@ std::string decode(std::string_view bytes, std::string* carry) {
 std::string decode_lossy(std::string_view bytes) { return decode(bytes, nullptr); }
 
 std::string decode_lossy_streaming(std::string_view bytes, std::string& carry) {
+  std::string out;
+  out.reserve(bytes.size());
+  decode_lossy_streaming_append(bytes, carry, out);
+  return out;
+}
+
+void decode_lossy_streaming_append(std::string_view bytes, std::string& carry, std::string& out) {
+  if (carry.empty()) {
+    decode_into(bytes, &carry, out);
+    return;
+  }
   std::string joined = std::move(carry);
   joined.append(bytes);
   carry.clear();
-  return decode(joined, &carry);
+  decode_into(joined, &carry, out);
 }
 
 }  // namespace qlm::utf8

@@ -7,6 +7,7 @@
 #include "commands/pty/pty_commands.h"
 #include "commands/pty/pty_map.h"
 #include "commands/pty/pty_output.h"
+#include "common/utf8.h"
 #include "os/pty.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +391,30 @@ TEST(PtyOutputPump, CharacterSplitAcrossReadsIsCarriedOver) {
   pump_pty_output(reader, output);
   EXPECT_TRUE(output.ended);
   EXPECT_EQ(output.text, run + kEuro + "b" + "\xF0\x9F\x98\x80!");
+}
+
+// The decoder copies runs of valid bytes whole; what lies around a replacement must survive.
+TEST(Utf8Decode, ValidRunsAroundReplacementsKeepTheirBytes) {
+  const std::string r = kReplacement;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain ascii", "plain ascii"},
+      {"a" + kEuro + "b\xF0\x9F\x98\x80" "c", "a" + kEuro + "b\xF0\x9F\x98\x80" "c"},
+      {"ab\xFF" "cd", "ab" + r + "cd"},
+      {"\xFF" "ab", r + "ab"},
+      {"\xC0\xAF", r + r},                       // overlong: each byte on its own
+      {"a\xED\xA0\x80" "b", "a" + r + r + r + "b"},  // a surrogate is not a character
+      {"x" + kEuro + "\xE2\x82", "x" + kEuro + r},   // cut short at the end
+      {"", ""},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(utf8::decode_lossy(bytes), text) << bytes;
+  std::string carry;
+  std::string out = "kept ";
+  utf8::decode_lossy_streaming_append("a\xFF" "b\xE2\x82", carry, out);
+  EXPECT_EQ(out, "kept a" + r + "b");
+  EXPECT_EQ(carry, "\xE2\x82");
+  utf8::decode_lossy_streaming_append("\xAC!", carry, out);
+  EXPECT_EQ(out, "kept a" + r + "b" + kEuro + "!");
+  EXPECT_TRUE(carry.empty());
 }
 
 TEST(PtyOutputPump, InvalidAndTruncatedBytesStillBecomeReplacement) {

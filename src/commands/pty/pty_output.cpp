@@ -28,10 +28,12 @@ void PtyOutputShare::release() {
 void pump_pty_output(os::PtyReader& reader, PtyOutput& output) {
   char block[kPtyReadBlock];
   std::string carry;  // bytes of a character whose end has not been read yet
+  std::string text;   // one block decoded; reused, so a flood costs no allocation per block
   for (;;) {
     const std::ptrdiff_t n = reader.read(block, sizeof block);
     if (n <= 0) break;
-    std::string text = utf8::decode_lossy_streaming(std::string_view(block, static_cast<std::size_t>(n)), carry);
+    text.clear();
+    utf8::decode_lossy_streaming_append(std::string_view(block, static_cast<std::size_t>(n)), carry, text);
     if (text.empty()) continue;
     std::unique_lock lock(output.mutex);
     output.space.wait(lock, [&] { 
@@ -59,6 +61,9 @@ std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) 
   std::unique_lock lock(output.mutex);
   std::string taken = std::move(output.text);
   output.text.clear();
+  // During a flood the buffer fills to the mark again at once: room for it up front spares
+  // the reader copying it through every doubling.
+  if (taken.size() >= kPtyOutputHighWater / 2) output.text.reserve(kPtyOutputHighWater + kPtyReadBlock);
   if (drain.count() > 0) {
     const auto deadline = std::chrono::steady_clock::now() + drain;
     while (!output.ended && !output.closed && taken.size() < kPtyOutputHighWater) {
