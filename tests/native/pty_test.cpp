@@ -509,13 +509,16 @@ TEST_F(PtyTest, LargePasteIntoAProgramThatEchoesDoesNotDeadlock) {
   const uint32_t id = spawn();
   const size_t from = ready(id);
   const pid_t shell = shell_pid(id);
-  write(id, "cat\n");
-  read_until(id, "cat\r\n", from);
-  // 3 MB of input that cat (and the terminal's echo) turn into over 6 MB of output, written
-  // in one write_pty with nobody reading: cat must get its output out to read more input.
+  // tr's copy is told apart from the terminal's echo by its case, so only the copy is checked:
+  // while output is backed up the kernel drops echo it has no room for, and the two interleave.
+  write(id, "tr a-z A-Z\n");
+  const size_t started = read_until(id, "tr a-z A-Z\r\n", from);
+  // 3 MB of input that tr (and the terminal's echo) turn into over 6 MB of output, written
+  // in one write_pty with nobody reading: tr must get its output out to read more input.
+  constexpr int kLines = 30000;
   std::string paste;
-  for (int i = 0; i < 30000; ++i) paste += std::string(99, 'p') + "\n";
-  paste += "LAST_PASTED_LINE\n";
+  for (int i = 0; i < kLines; ++i) paste += std::string(99, 'p') + "\n";
+  paste += "last_pasted_line\n";
   auto writing = std::async(std::launch::async, [&] { return write_pty(map_, id, paste); });
   if (writing.wait_for(60s) != std::future_status::ready) {
     kill_session_processes(shell);  // unblock the write so the test can end
@@ -524,12 +527,16 @@ TEST_F(PtyTest, LargePasteIntoAProgramThatEchoesDoesNotDeadlock) {
   const CommandResult written = writing.get();
   EXPECT_TRUE(written.is_ok()) << written.error_text();
   write(id, "\x04");
+  const size_t prompt = read_until(id, "qlm> ", started);
+  std::string copy;
+  for (size_t at = started; at < prompt; ++at) {
+    const char c = seen_[id][at];
+    if (c >= 'A' && c <= 'Z') copy += c;
+  }
+  EXPECT_TRUE(copy == std::string(99 * kLines, 'P') + "LASTPASTEDLINE")
+      << "tr's copy holds " << copy.size() << " letters, not every pasted line in order";
   write(id, "echo PASTED_$((2*3))\n");
-  const size_t end = read_until(id, "PASTED_6\r\n", from);
-  const std::string text = seen_[id].substr(from, end - from);
-  size_t last = 0;
-  for (size_t at = text.find("LAST_PASTED_LINE"); at != std::string::npos; at = text.find("LAST_PASTED_LINE", at + 1)) ++last;
-  EXPECT_EQ(last, 2u) << "the echo and cat's copy";
+  read_until(id, "PASTED_6\r\n", prompt);
 }
 
 TEST_F(PtyTest, KillWakesAReaderWaitingForSpace) {
