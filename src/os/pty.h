@@ -68,12 +68,24 @@ class PtyChild {
   virtual std::optional<uint32_t> pid() const = 0;
 };
 
+// The input characters on which the terminal's line discipline raises a signal and discards
+// the output it holds for the reader (POSIX: VINTR, VQUIT and VSUSP while ISIG is on and
+// NOFLSH off). Empty while the terminal does neither, as in a program's raw mode.
+struct PtyInterruptKeys {
+  std::string keys;
+  // The character that makes the next one literal (POSIX: VLNEXT while ICANON and IEXTEN are on).
+  std::optional<char> literal_next;
+};
+
 // The controlling side. Destroying it (and the reader and writer taken from it) closes the
 // terminal.
 class PtyMaster {
  public:
   virtual ~PtyMaster() = default;
   virtual Outcome<void> resize(PtySize size) = 0;
+  // The terminal's current interrupt keys, as the program on it has set them; none when they
+  // cannot be told.
+  virtual PtyInterruptKeys interrupt_keys() = 0;
   // A reader of its own (usable from another thread), sharing the terminal.
   virtual Outcome<std::shared_ptr<PtyReader>> clone_reader() = 0;
   virtual Outcome<std::unique_ptr<PtyWriter>> take_writer() = 0;

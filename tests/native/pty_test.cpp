@@ -5,6 +5,7 @@
 // sleeps in place of an assertion.
 
 #include "commands/pty/pty_commands.h"
+#include "commands/pty/pty_interrupt.h"
 #include "commands/pty/pty_map.h"
 #include "commands/pty/pty_output.h"
 #include "common/utf8.h"
@@ -552,6 +553,72 @@ TEST_F(PtyTest, KillWakesAReaderWaitingForSpace) {
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
   EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
   EXPECT_TRUE(no_children());
+}
+
+// ---- interrupt keys ----
+
+TEST(PtyInterrupt, KeysDiscardOutputUnlessMadeLiteral) {
+  const os::PtyInterruptKeys canonical{"\x03\x1c\x1a", '\x16'};
+  const os::PtyInterruptKeys no_literal_next{"\x03\x1c\x1a", std::nullopt};
+  const os::PtyInterruptKeys raw{"", std::nullopt};
+  const struct {
+    const char* name;
+    const os::PtyInterruptKeys& keys;
+    std::string input;
+    bool pending_before;
+    bool discards;
+    bool pending_after;
+  } cases[] = {
+      {"plain typing", canonical, "ls -l\r", false, false, false},
+      {"interrupt", canonical, "\x03", false, true, false},
+      {"quit", canonical, "\x1c", false, true, false},
+      {"suspend", canonical, "\x1a", false, true, false},
+      {"interrupt inside a paste", canonical, "abc\x03" "def", false, true, false},
+      {"made literal", canonical, "\x16\x03", false, false, false},
+      {"literal-next made literal, then an interrupt", canonical, "\x16\x16\x03", false, true, false},
+      {"literal-next ending a write", canonical, "abc\x16", false, false, true},
+      {"made literal by the previous write", canonical, "\x03", true, false, false},
+      {"no literal-next in this mode", no_literal_next, "\x16\x03", false, true, false},
+      {"a pending literal-next lapses when the mode has none", no_literal_next, "\x03", true, true, false},
+      {"raw mode", raw, "\x03\x1c\x1a", false, false, false},
+      {"nothing written", canonical, "", true, false, true},
+  };
+  for (const auto& c : cases) {
+    bool pending = c.pending_before;
+    EXPECT_EQ(input_discards_output(c.keys, c.input, pending), c.discards) << c.name;
+    EXPECT_EQ(pending, c.pending_after) << c.name;
+  }
+}
+
+TEST_F(PtyTest, InterruptDuringAFloodDiscardsHeldOutputUnlessTheTerminalKeepsIt) {
+  const struct {
+    const char* setting;
+    bool discards;
+  } cases[] = {{"", true}, {"stty noflsh; ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const uint32_t id = spawn();
+    ready(id);
+    write(id, std::string(c.setting) + "yes\n");
+    PtyOutput* output = map_.sessions.at(id).output.buffer();
+    ASSERT_TRUE(wait_until([&] {
+      std::lock_guard lock(output->mutex);
+      return output->text.size() >= kPtyOutputHighWater;
+    }));
+    const size_t from = seen_[id].size();
+    write(id, "\x03");
+    const size_t prompt = read_until(id, "qlm> ", from);
+    // What still arrives once the held output is discarded is what yes wrote before the
+    // signal reached it: a few blocks, not a high-water mark's worth.
+    if (c.discards) {
+      EXPECT_LT(prompt - from, kPtyOutputHighWater / 4);
+    } else {
+      EXPECT_GE(prompt - from, kPtyOutputHighWater);
+    }
+    write(id, "echo AFTER_$((1+1))\n");
+    read_until(id, "AFTER_2\r\n", prompt);
+    EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  }
 }
 
 // ---- ending sessions ----

@@ -1,5 +1,6 @@
 #include "commands/pty/pty_commands.h"
 
+#include "commands/pty/pty_interrupt.h"
 #include "commands/pty/pty_output.h"
 
 #include <chrono>
@@ -110,16 +111,21 @@ CommandResult write_pty(PtyMap& map, uint32_t id, const std::string& data) {
   std::lock_guard lock(map.mutex);
   auto it = map.sessions.find(id);
   if (it == map.sessions.end()) return CommandResult::ok();
+  PtySession& session = it->second;
+  // An interrupt key makes the terminal discard the output it holds; what the session holds is
+  // discarded alike, before the key goes in, so nothing written after the interrupt is lost.
+  const bool interrupts = input_discards_output(session.master->interrupt_keys(), data, session.literal_next_pending);
   // While the write may block (the program is not reading its input), the reader thread keeps
   // reading past the high-water mark, so a program that must get its output out before it
   // reads more input cannot deadlock with the blocked UI thread.
-  PtyOutput& output = *it->second.output.buffer();
+  PtyOutput& output = *session.output.buffer();
   {
     std::lock_guard output_lock(output.mutex);
+    if (interrupts) output.text.clear();
     ++output.writing;
   }
   output.space.notify_all();
-  const Outcome<void> written = it->second.writer->write_all(data);
+  const Outcome<void> written = session.writer->write_all(data);
   {
     std::lock_guard output_lock(output.mutex);
     --output.writing;

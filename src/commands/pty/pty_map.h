@@ -25,9 +25,9 @@ namespace qlm::pty {
 // at most one decoded read block, except while a write_pty is in progress: a program that reads
 // its input only after writing its output (cat of a large paste) must not leave the UI thread
 // blocked in write_pty while its output waits for a read_pty that cannot come.
-// The mark also bounds what is still on its way to the screen when the student presses Ctrl+C
-// during a flood, and how long the terminal widget works on one read's text without drawing;
-// around 1 MiB the widget already writes at close to its best rate.
+// The mark also bounds how long the terminal widget works on one read's text without drawing;
+// around 1 MiB the widget already writes at close to its best rate. (What it holds when the
+// student presses Ctrl+C is discarded, as the terminal discards its own: see write_pty.)
 inline constexpr std::size_t kPtyOutputHighWater = 1024 * 1024;
 
 // Size of the reader thread's read blocks.
@@ -81,6 +81,7 @@ struct PtySession {
   PtyOutputShare output;
   std::unique_ptr<os::PtyChild> child;  // destroyed first: an uncollected child is ended
   std::optional<std::string> status_message;  // absent while the shell is believed running
+  bool literal_next_pending = false;           // the last input ended with a literal-next key
 };
 
 struct PtyMap {

@@ -455,6 +455,23 @@ class PosixMaster final : public PtyMaster {
     return Outcome<void>::ok();
   }
 
+  PtyInterruptKeys interrupt_keys() override {
+    PtyInterruptKeys found;
+    termios attrs{};
+    // On the controlling side this answers the terminal side's settings.
+    if (::tcgetattr(fd_.get(), &attrs) != 0) return found;
+    const auto enabled = [](cc_t c) { return c != _POSIX_VDISABLE; };
+    if ((attrs.c_lflag & ISIG) != 0 && (attrs.c_lflag & NOFLSH) == 0) {
+      for (const int key : {VINTR, VQUIT, VSUSP}) {
+        if (enabled(attrs.c_cc[key])) found.keys += static_cast<char>(attrs.c_cc[key]);
+      }
+    }
+    if ((attrs.c_lflag & ICANON) != 0 && (attrs.c_lflag & IEXTEN) != 0 && enabled(attrs.c_cc[VLNEXT])) {
+      found.literal_next = static_cast<char>(attrs.c_cc[VLNEXT]);
+    }
+    return found;
+  }
+
   Outcome<std::shared_ptr<PtyReader>> clone_reader() override {
     using Out = Outcome<std::shared_ptr<PtyReader>>;
     auto fd = pty_dup(fd_.get());
