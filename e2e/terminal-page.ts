@@ -4,7 +4,7 @@
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, type WebDriver } from "selenium-webdriver";
+import { By, Key, type WebDriver } from "selenium-webdriver";
 import { SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { waitInPage } from "./harness.ts";
 
@@ -36,9 +36,30 @@ export async function screenRows(driver: WebDriver): Promise<string[]> {
   return driver.executeScript<string[]>(`return ${SCREEN_ROWS};`);
 }
 
+const TERMINAL_INPUT = ".terminal-panel .xterm-helper-textarea";
+
 /** Types into the widget as the student would (the keys go to the widget's input element). */
 export async function typeInTerminal(driver: WebDriver, ...keys: string[]): Promise<void> {
-  await driver.findElement(By.css(".terminal-panel .xterm-helper-textarea")).sendKeys(...keys);
+  await driver.findElement(By.css(TERMINAL_INPUT)).sendKeys(...keys);
+}
+
+/**
+ * Presses Ctrl+C and answers the milliseconds from sending the key until the prompt is the last
+ * row again. The input element is found and the watch set up beforehand, and both ends are read
+ * from the one wall clock, so no other round trip to a busy page is counted.
+ */
+export async function interruptToPrompt(driver: WebDriver, timeoutMs = 120_000): Promise<number> {
+  const input = await driver.findElement(By.css(TERMINAL_INPUT));
+  await driver.executeScript(
+    `window.__promptAt = undefined;
+     const check = () => { if (${LAST_ROW} === arguments[0]) window.__promptAt = Date.now(); else requestAnimationFrame(check); };
+     requestAnimationFrame(check);`,
+    PROMPT,
+  );
+  const sent = Date.now();
+  await input.sendKeys(Key.chord(Key.CONTROL, "c"));
+  const shown = await waitInPage<number>(driver, "window.__promptAt", timeoutMs);
+  return shown - sent;
 }
 
 export async function waitForLastRow(driver: WebDriver, row: string, timeoutMs = 30_000): Promise<void> {

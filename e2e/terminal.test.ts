@@ -4,11 +4,12 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { By, Key } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { screenshot, signInStudent, StudentBrowser } from "./student.ts";
 import {
+  interruptToPrompt,
   LAST_ROW,
   openSelfPacedTerminal,
   PROMPT,
@@ -89,15 +90,7 @@ describe("the terminal panel in the real program", () => {
     }
     t.diagnostic(`slowest answer of the page during the flood: ${slowest.toFixed(0)} ms`);
 
-    // The time to the prompt is measured in the page, from the moment the keys were sent.
-    await driver.executeScript(
-      `window.__promptBack = undefined;
-       const sent = performance.now();
-       const check = () => { if (${LAST_ROW} === ${JSON.stringify(PROMPT)}) window.__promptBack = performance.now() - sent; else requestAnimationFrame(check); };
-       requestAnimationFrame(check);`,
-    );
-    await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
-    const promptMs = await waitInPage<number>(driver, "window.__promptBack", 120_000);
+    const promptMs = await interruptToPrompt(driver);
     t.diagnostic(`Ctrl+C to prompt: ${promptMs.toFixed(0)} ms`);
     assert.equal(await driver.executeScript(`return ${OVERLAY_SHOWN};`), false);
 

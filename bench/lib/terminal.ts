@@ -10,7 +10,7 @@ import type { WebDriver } from "selenium-webdriver";
 import { Key } from "selenium-webdriver";
 import { TERMINAL_OPTIONS } from "../../client/components/terminal/widget-options.ts";
 import { waitInPage } from "../../e2e/harness.ts";
-import { LAST_ROW, PROMPT, typeInTerminal, waitForLastRow } from "../../e2e/terminal-page.ts";
+import { interruptToPrompt, PROMPT, typeInTerminal, waitForLastRow } from "../../e2e/terminal-page.ts";
 
 export const FILE_BYTES = 50_000_000;
 export const mb = (bytes: number) => bytes / 1e6;
@@ -216,14 +216,6 @@ export async function interruptFlood(driver: WebDriver, seconds: number): Promis
     probes.push(performance.now() - begin);
     await new Promise((r) => setTimeout(r, 250));
   }
-  await driver.executeScript(
-    `window.__benchStart = performance.now(); window.__benchEnd = undefined;
-     const prompt = arguments[0];
-     const check = () => { if (${LAST_ROW} === prompt) { window.__benchEnd = performance.now(); return; } requestAnimationFrame(check); };
-     requestAnimationFrame(check);`,
-    PROMPT,
-  );
-  await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
-  const promptMs = await watchedMs(driver, 120_000);
+  const promptMs = await interruptToPrompt(driver);
   return { promptMs, probeMs: Math.max(...probes) };
 }
