@@ -229,6 +229,15 @@ class PtyTest : public ::testing::Test {
     return last;
   }
 
+  // Waits until nobody reading has let the session's buffer fill to its high-water mark.
+  bool fills_to_mark(uint32_t id) {
+    PtyOutput* output = map_.sessions.at(id).output.buffer();
+    return wait_until([&] {
+      std::lock_guard lock(output->mutex);
+      return output->text.size() >= kPtyOutputHighWater;
+    });
+  }
+
   pid_t shell_pid(uint32_t id) {
     write(id, "echo PID=$$=DIP_$((1+1))\n");
     const size_t end = read_until(id, "=DIP_2\r\n");
@@ -452,11 +461,7 @@ TEST_F(PtyTest, UnreadFloodKeepsMemoryBoundedAndLosesNothing) {
   // Nobody reads while `yes` floods: first until the buffer reaches its mark, then for a few
   // seconds more, in which an unbounded buffer would have grown by far more.
   write(id, "yes\n");
-  PtyOutput* output = map_.sessions.at(id).output.buffer();
-  ASSERT_TRUE(wait_until([&] {
-    std::lock_guard lock(output->mutex);
-    return output->text.size() >= kPtyOutputHighWater;
-  }));
+  ASSERT_TRUE(fills_to_mark(id));
   std::this_thread::sleep_for(3s);
   const long rss_after = status_field("VmRSS");
   EXPECT_LT(rss_after - rss_before, 48 * 1024) << "kB before " << rss_before << ", after " << rss_after;
@@ -545,11 +550,7 @@ TEST_F(PtyTest, KillWakesAReaderWaitingForSpace) {
   const uint32_t id = spawn();
   ready(id);
   write(id, "yes\n");
-  PtyOutput* output = map_.sessions.at(id).output.buffer();
-  ASSERT_TRUE(wait_until([&] {
-    std::lock_guard lock(output->mutex);
-    return output->text.size() >= kPtyOutputHighWater;
-  }));
+  ASSERT_TRUE(fills_to_mark(id));
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
   EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
   EXPECT_TRUE(no_children());
@@ -600,11 +601,7 @@ TEST_F(PtyTest, InterruptDuringAFloodDiscardsHeldOutputUnlessTheTerminalKeepsIt)
     const uint32_t id = spawn();
     ready(id);
     write(id, std::string(c.setting) + "yes\n");
-    PtyOutput* output = map_.sessions.at(id).output.buffer();
-    ASSERT_TRUE(wait_until([&] {
-      std::lock_guard lock(output->mutex);
-      return output->text.size() >= kPtyOutputHighWater;
-    }));
+    ASSERT_TRUE(fills_to_mark(id));
     const size_t from = seen_[id].size();
     write(id, "\x03");
     const size_t prompt = read_until(id, "qlm> ", from);
