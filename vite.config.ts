@@ -1,7 +1,7 @@
 import { defineConfig } from "vite";
 import solid from "vite-plugin-solid";
 import tailwindcss from "@tailwindcss/vite";
-import { cloudSettingsPlugin } from "./client/data/firebase-config";
+import { cloudSettingsPlugin } from "./tools/vite/cloud-settings";
 
 // The client lives in client/ and is built into dist/, which the native build embeds.
 // The development server is what a development build of the host loads.

@@ -1,15 +1,15 @@
 import { configDefaults, defineConfig } from "vitest/config";
 import solid from "vite-plugin-solid";
-import { cloudSettingsPlugin } from "./client/data/firebase-config";
+import { cloudSettingsPlugin } from "./tools/vite/cloud-settings";
 
-// Client unit tests: jsdom, Solid compiled for the browser (not its server build), and the local
-// cloud settings compiled in as in the default build.
+// Client unit tests, with the shared model's and the build plug-in's: jsdom, Solid compiled for the
+// browser (not its server build), and the local cloud settings compiled in as in the default build.
 export default defineConfig({
   plugins: [solid(), cloudSettingsPlugin({ QLM_CLOUD: "local" })],
   resolve: { conditions: ["development", "browser"] },
   test: {
     environment: "jsdom",
-    include: ["client/**/*.test.{ts,tsx}"],
+    include: ["client/**/*.test.{ts,tsx}", "model/**/*.test.ts", "tools/vite/**/*.test.ts"],
     // Tests that need the local cloud run in the cloud suite.
     exclude: [...configDefaults.exclude, "client/**/*.cloud.test.ts"],
     server: { deps: { inline: [/solid-js/, /@solidjs\/router/, /lucide-solid/] } },

@@ -13,7 +13,7 @@ import { By, type WebDriver } from "selenium-webdriver";
 import { InstructorConsole } from "../devcloud/instructor/console.ts";
 import { runClassScript } from "../devcloud/instructor/script.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { CLASS_SCRIPTS } from "../devcloud/seed/class-script.ts";
+import { CLASS_SCRIPTS } from "../devcloud/instructor/class-script.ts";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededBroadcasts, restoreSeededSession } from "./instructor.ts";

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
-import type { Lesson } from "../data/records";
+import type { Lesson } from "../../model/records";
 import { LessonPlan, type LessonPlanProps } from "./LessonPlan";
 import { iconNames } from "../testing/icons";
 

@@ -1,7 +1,7 @@
 // The ordered list of a course's lessons: the one viewed, the one taught live, the ones the student
 // may open and the ones completed. The host view decides all of these.
 import { createSignal, For, Show, type JSX } from "solid-js";
-import type { Lesson } from "../data/records";
+import type { Lesson } from "../../model/records";
 import { Icon } from "./Icon";
 import { lessonOpenable } from "./lesson-rules";
 

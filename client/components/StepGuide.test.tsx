@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
-import type { Step } from "../data/records";
+import type { Step } from "../../model/records";
 import { StepGuide, type StepGuideProps } from "./StepGuide";
 import { iconNames } from "../testing/icons";
 

@@ -1,7 +1,7 @@
 // The step counter, the strip of step buttons and the card of the viewed step. Which step is viewed,
 // which may be opened and what the buttons do all come from the host view.
 import { For, Show, type JSX } from "solid-js";
-import { stepKey, type Step } from "../data/records";
+import { stepKey, type Step } from "../../model/records";
 import { Icon } from "./Icon";
 import { clampStepIndex, stepCounterLabel, stepNumberLabel, stepTypeLabel, stepTypeStyle } from "./lesson-rules";
 import { MarkdownView } from "./MarkdownView";

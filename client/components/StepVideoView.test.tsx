@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { cleanup, render } from "@solidjs/testing-library";
-import type { StepVideo } from "../data/records";
+import type { StepVideo } from "../../model/records";
 import { StepVideoView } from "./StepVideoView";
 
 afterEach(cleanup);

@@ -1,7 +1,7 @@
 // A lesson step's own video: YouTube's embedded player for a YouTube video, otherwise the web
 // view's media player on the address itself.
 import { Show, type JSX } from "solid-js";
-import type { StepVideo } from "../data/records";
+import type { StepVideo } from "../../model/records";
 import { youtubeEmbedUrl, youtubeVideoId } from "./youtube-video-id";
 
 export interface StepVideoViewProps {

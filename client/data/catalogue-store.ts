@@ -2,8 +2,9 @@
 // teaching order, a lesson's recorded timeline. Stateless: every call reads afresh, and
 // Firestore's errors reach the caller unchanged.
 import { collection, doc, type Firestore, getDoc, getDocs, query, where } from "firebase/firestore/lite";
-import { documentId } from "./paths";
-import { type Course, type Lesson, readCourse, readLesson, readTimelineEntry, type TimelineEntry } from "./records";
+import { documentId } from "../../model/paths";
+import { type Course, type Lesson, readCourse, readLesson, readTimelineEntry, type TimelineEntry } from "../../model/records";
+import { teachingOrder } from "../../model/teaching-order";
 
 export interface Catalogue {
   /** Courses whose `status` is "published", in document-id order. */
@@ -44,29 +45,6 @@ export function createCatalogue(db: Firestore): Catalogue {
       return sortTimeline(snapshot.docs.map((d) => readTimelineEntry(d.data())));
     },
   };
-}
-
-/**
- * Lessons named in `order` first, in that order, then every other lesson in the given (document-id)
- * order. Ids without a lesson are skipped; an id listed twice places its lesson once, at the first
- * place. Lessons are matched by their `id` (a stored `id` field included); should two share one,
- * both go to its place, so no lesson is ever lost.
- */
-export function teachingOrder(order: readonly string[], lessons: readonly Lesson[]): Lesson[] {
-  const byId = new Map<string, Lesson[]>();
-  for (const lesson of lessons) byId.set(lesson.id, [...(byId.get(lesson.id) ?? []), lesson]);
-  const placed = new Set<Lesson>();
-  const result: Lesson[] = [];
-  for (const id of order) {
-    for (const lesson of byId.get(id) ?? []) {
-      if (!placed.has(lesson)) {
-        placed.add(lesson);
-        result.push(lesson);
-      }
-    }
-  }
-  for (const lesson of lessons) if (!placed.has(lesson)) result.push(lesson);
-  return result;
 }
 
 /** Smallest offset first; the sort is stable, so equal offsets keep the given order. */

@@ -1,7 +1,7 @@
 import { createComputed, createRoot } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createClassroomState, NOTICE_MS, TERMINAL_NOTICE_MS, type ClassroomState } from "./classroom-state";
-import type { BroadcastAction } from "./records";
+import type { BroadcastAction } from "../../model/records";
 
 let state: ClassroomState;
 let disposeRoot: () => void;

@@ -6,9 +6,7 @@
 // notifies nobody, while a new record always notifies, even when its contents equal the old one's
 // (Solid's default identity comparison gives exactly that).
 import { createSignal, type Accessor } from "solid-js";
-import { readBroadcastAction, type BroadcastAction } from "./records";
-
-export type LayoutMode = "vibe_coding" | "lesson_view" | "focus_terminal";
+import { readBroadcastAction, type BroadcastAction } from "../../model/records";
 
 export interface SnippetState {
   code: string;

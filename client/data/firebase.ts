@@ -11,10 +11,10 @@ import {
   initializeAuth,
 } from "firebase/auth";
 import { indexedDBPersistenceWithoutPolling } from "./auth-persistence";
-import type { CloudSettings } from "./firebase-config";
+import type { CloudSettings } from "../../model/cloud-settings";
 
 declare global {
-  /** Compiled in by the build (see firebase-config.ts). */
+  /** Compiled in by the build (see tools/vite/cloud-settings.ts). */
   const __QLM_CLOUD_SETTINGS__: CloudSettings;
 }
 

@@ -1,7 +1,7 @@
 import type { Database } from "firebase/database";
 import { describe, expect, it } from "vitest";
 import { createLiveFeed } from "./live-feed";
-import { documentId, isDatabaseKey } from "./paths";
+import { documentId, isDatabaseKey } from "../../model/paths";
 
 // Subscriptions against a database are covered by the local cloud's contract table; these are the
 // ids that never reach the database.

@@ -4,8 +4,8 @@
 // No error handler is registered: when the database refuses or cancels a subscription, values
 // simply stop arriving and the views keep their last state.
 import { type Database, onValue, ref } from "firebase/database";
-import { isDatabaseKey } from "./paths";
-import { type BroadcastAction, readBroadcastAction } from "./records";
+import { isDatabaseKey } from "../../model/paths";
+import { type BroadcastAction, readBroadcastAction } from "../../model/records";
 import { type LiveSessionSummary, summarizeLiveSession } from "./session-summary";
 
 /** Stops a subscription; calling it again does nothing. */

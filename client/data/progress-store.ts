@@ -1,8 +1,8 @@
 // Each student's progress in a course, one Firestore document at progress/{uid}/courses/{courseId}.
 // Stateless; Firestore's errors reach the caller unchanged and nothing is retried.
 import { arrayUnion, doc, FieldPath, type Firestore, getDoc, setDoc, Timestamp, updateDoc } from "firebase/firestore/lite";
-import { documentId } from "./paths";
-import { type CourseProgress, readCourseProgress, stepKey } from "./records";
+import { documentId } from "../../model/paths";
+import { type CourseProgress, readCourseProgress, stepKey } from "../../model/records";
 
 export interface ProgressStore {
   /** The progress document, or null when the student has none for the course. */

@@ -3,6 +3,6 @@ import { firestore } from "./firestore";
 import { createProgressStore } from "./progress-store";
 
 export type { ProgressStore } from "./progress-store";
-export { stepKey } from "./records";
+export { stepKey } from "../../model/records";
 
 export const { getProgress, openProgress, markStepComplete, markLessonComplete } = createProgressStore(firestore);

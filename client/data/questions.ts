@@ -2,8 +2,8 @@
 // never read back by this client.
 import { push, ref, serverTimestamp } from "firebase/database";
 import { database } from "./database";
-import { isDatabaseKey } from "./paths";
-import type { QuestionRecord } from "./records";
+import { isDatabaseKey } from "../../model/paths";
+import type { QuestionRecord } from "../../model/records";
 
 // A "/" in an id would silently file the question somewhere else.
 function pathKey(what: string, value: unknown): string {

@@ -1,5 +1,5 @@
 // What a live session node means to the views: whether the class is running, and where.
-import { readLiveSession } from "./records";
+import { readLiveSession } from "../../model/records";
 
 /** A session that started longer ago than this (720 minutes) is stale: left running by mistake. */
 export const SESSION_STALE_MS = 43_200_000;

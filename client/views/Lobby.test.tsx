@@ -5,7 +5,7 @@ import type { User } from "firebase/auth";
 import { authStore } from "../signin/auth-store";
 import type { StudentAccess } from "../signin/access";
 import { deferred, type Deferred } from "../testing/deferred";
-import { readCourse, type Course } from "../data/records";
+import { readCourse, type Course } from "../../model/records";
 import { SESSION_STALE_MS, summarizeLiveSession, type LiveSessionSummary } from "../data/session-summary";
 import Lobby from "./Lobby";
 

@@ -9,7 +9,7 @@ import { markFirstScreen } from "../app/startup-marks";
 import { ThemeButton } from "../components/ThemeButton";
 import { getPublishedCourses } from "../data/catalogue";
 import { watchLiveSession } from "../data/live-session";
-import type { Course } from "../data/records";
+import type { Course } from "../../model/records";
 import { cardTarget, selfPacedTarget, visibleCourses } from "./lobby/course-list";
 import { CourseCard } from "./lobby/CourseCard";
 import { createLiveMap } from "./lobby/live-map";

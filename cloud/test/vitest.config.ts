@@ -1,5 +1,5 @@
 import { defineConfig } from "vitest/config";
-import { cloudSettingsPlugin } from "../../client/data/firebase-config";
+import { cloudSettingsPlugin } from "../../tools/vite/cloud-settings";
 
 // The cloud suite runs against one local cloud (started once by global-setup.ts, or the one
 // already running), one file at a time: the files share its accounts and databases. It also runs

@@ -1,8 +1,9 @@
 // The broadcast actions the console sends, one record per kind, with exactly the fields the
 // students' clients read for that kind.
 
-import type { BroadcastAction } from "../../client/data/records.ts";
-import type { LayoutMode, VideoPlacement } from "./arguments.ts";
+import type { BroadcastAction } from "../../model/records.ts";
+import type { LayoutMode } from "../../model/layout-mode.ts";
+import type { VideoPlacement } from "./arguments.ts";
 import type { SnippetLanguage } from "./languages.ts";
 
 export const layoutAction = (mode: LayoutMode): BroadcastAction => ({ action: "layout", mode });

@@ -2,11 +2,11 @@
 // that turns arguments into one command for one course, or a usage error before anything is read
 // or written.
 
-import { isDatabaseKey } from "../../client/data/paths.ts";
+import type { LayoutMode } from "../../model/layout-mode.ts";
+import { isDatabaseKey } from "../../model/paths.ts";
 import { UsageError } from "./errors.ts";
 import { isSnippetLanguage, languageOfFile, SNIPPET_LANGUAGES, type SnippetLanguage } from "./languages.ts";
 
-export type LayoutMode = "vibe_coding" | "lesson_view" | "focus_terminal";
 export type VideoPlacement = "full" | "overlay";
 
 export type Command =

@@ -1,7 +1,7 @@
 // npm run instructor -- [--course ID] COMMAND …   (see --help)
 // Exit status: 0 done, 1 refused or failed (nothing written), 2 bad command line, 130 interrupted.
 
-import { CLASS_SCRIPTS } from "../seed/class-script.ts";
+import { CLASS_SCRIPTS } from "./class-script.ts";
 import { helpText, parseArguments } from "./arguments.ts";
 import { InstructorConsole } from "./console.ts";
 import { UsageError } from "./errors.ts";

@@ -10,7 +10,7 @@
 // that is refused writes nothing.
 
 import { readFile, stat } from "node:fs/promises";
-import { readLiveSession, type BroadcastAction, type LiveSession } from "../../client/data/records.ts";
+import { readLiveSession, type BroadcastAction, type LiveSession } from "../../model/records.ts";
 import {
   browserAction,
   clearVideoAction,

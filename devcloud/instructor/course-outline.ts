@@ -2,9 +2,9 @@
 // students' clients use, so a cursor's lesson and step indexes point at the same lesson and step
 // on both sides. Lessons and steps are named by id or by number (1 is the first).
 
-import { teachingOrder } from "../../client/data/catalogue-store.ts";
-import { parseCursor } from "../../client/data/cursor.ts";
-import { type LiveSession, readCourse, readLesson, type Lesson } from "../../client/data/records.ts";
+import { teachingOrder } from "../../model/teaching-order.ts";
+import { parseCursor } from "../../model/cursor.ts";
+import { type LiveSession, readCourse, readLesson, type Lesson } from "../../model/records.ts";
 import { InstructorError } from "./errors.ts";
 
 export interface CourseOutline {

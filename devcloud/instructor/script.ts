@@ -1,7 +1,7 @@
 // A scripted class: a list of instructor commands run one after another at a steady pace, with a
 // line on each, so a demo shows a class moving without anyone at the console.
 
-import type { BroadcastAction } from "../../client/data/records.ts";
+import type { BroadcastAction } from "../../model/records.ts";
 import type { Command } from "./arguments.ts";
 import type { InstructorConsole } from "./console.ts";
 

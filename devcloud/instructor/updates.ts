@@ -3,8 +3,8 @@
 // `sessions/{courseId}` and the broadcast node `broadcasts/{courseId}/{lessonId}/current`.
 // Building an update reads nothing and writes nothing, so every refusal comes before any write.
 
-import { formatCursor } from "../../client/data/cursor.ts";
-import type { BroadcastAction, LiveSession } from "../../client/data/records.ts";
+import { formatCursor } from "../../model/cursor.ts";
+import type { BroadcastAction, LiveSession } from "../../model/records.ts";
 import { type CourseOutline, describePosition, sessionPosition } from "./course-outline.ts";
 import { InstructorError } from "./errors.ts";
 

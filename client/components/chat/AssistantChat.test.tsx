@@ -4,7 +4,7 @@ import { createSignal } from "solid-js";
 import type { User } from "firebase/auth";
 import { authStore } from "../../signin/auth-store";
 import { deferred, type Deferred } from "../../testing/deferred";
-import type { Lesson } from "../../data/records";
+import type { Lesson } from "../../../model/records";
 import { AssistantChat, type AssistantChatProps } from "./AssistantChat";
 
 // A faked bridge and question writer: the test answers `ask_ta` when it likes and sees every call.

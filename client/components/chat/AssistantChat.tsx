@@ -3,7 +3,7 @@
 import { createEffect, createSignal, For, Match, on, onMount, Show, Switch, type JSX } from "solid-js";
 import { currentUser } from "../../signin/auth-store";
 import { postQuestion } from "../../data/questions";
-import type { Lesson } from "../../data/records";
+import type { Lesson } from "../../../model/records";
 import { invoke } from "../../host/bridge";
 import { Icon } from "../Icon";
 import { createChatSession, type ChatSession } from "./chat-session";

@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { createSignal } from "solid-js";
 import { deferred } from "../../testing/deferred";
-import type { Lesson } from "../../data/records";
+import type { Lesson } from "../../../model/records";
 import { createChatSession, type ChatSubject } from "./chat-session";
 import { APOLOGY, ESCALATED_NOTICE } from "./chat-text";
 

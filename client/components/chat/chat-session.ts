@@ -2,7 +2,7 @@
 // bridge (`get_pty_cwd`, `ask_ta`), the question writer and the signed-in user. The component
 // shows this state; it lives as long as the component.
 import { batch, createSignal, type Accessor } from "solid-js";
-import type { Lesson } from "../../data/records";
+import type { Lesson } from "../../../model/records";
 import {
   APOLOGY,
   conversationHistory,

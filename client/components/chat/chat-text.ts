@@ -1,7 +1,7 @@
 // The assistant chat's rules, apart from any I/O: what the assistant is told about the lesson,
 // which messages make up the conversation, who an escalated question is filed under, and how the
 // input box grows.
-import type { Lesson } from "../../data/records";
+import type { Lesson } from "../../../model/records";
 
 export type ChatRole = "user" | "assistant" | "escalated";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { BroadcastAction, TimelineEntry } from "../../data/records";
+import type { BroadcastAction, TimelineEntry } from "../../../model/records";
 import { FakeFrames } from "./fake-frames";
 import { replayTimeText, TimelinePlayer } from "./timeline-player";
 

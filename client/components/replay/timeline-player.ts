@@ -3,7 +3,7 @@
 // display frames from an injectable source, so the engine runs without a screen in tests.
 import { createSignal, type Accessor } from "solid-js";
 import { applyBroadcastAction } from "../../data/classroom-state";
-import type { BroadcastAction, TimelineEntry } from "../../data/records";
+import type { BroadcastAction, TimelineEntry } from "../../../model/records";
 
 /** One callback per screen refresh, given the frame's time in milliseconds; cancellable. */
 export interface FrameSource {

@@ -5,7 +5,7 @@
 // Must be created inside a reactive owner (a component): the subscriptions end with it.
 import { batch, createEffect, createMemo, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
 import type { ClassroomNotice, ClassroomState } from "../../data/classroom-state";
-import type { Course, BroadcastAction, Lesson } from "../../data/records";
+import type { Course, BroadcastAction, Lesson } from "../../../model/records";
 import type { LiveSessionSummary } from "../../data/session-summary";
 import { FONT_DEFAULT, largerFont, smallerFont, zoomFactor } from "./layout";
 import {

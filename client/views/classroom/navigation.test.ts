@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import type { Lesson } from "../../data/records";
+import type { Lesson } from "../../../model/records";
 import {
   deriveClassroom,
   followActionCursor,

@@ -1,8 +1,8 @@
 // Where the live classroom shows the student, and how that follows the instructor: the values
 // derived from the session cursor and the viewed position, the cursor rules and the student's own
 // navigation. Plain functions over plain values; the view holds the state and applies them.
-import { compareCursor, formatCursor, parseCursor } from "../../data/cursor";
-import type { Lesson, Step } from "../../data/records";
+import { compareCursor, formatCursor, parseCursor } from "../../../model/cursor";
+import type { Lesson, Step } from "../../../model/records";
 
 /** The viewed position and what the cursor rule remembers between cursors. */
 export interface Navigation {

@@ -3,7 +3,7 @@
 // Every new session summary subscribes to the broadcast node again, and the new subscription
 // delivers the instructor's current action once more. Applying it again is right (a dismissed
 // snippet comes back), but its notice is not news: the student saw it when the instructor acted.
-import type { BroadcastAction } from "../../data/records";
+import type { BroadcastAction } from "../../../model/records";
 
 /** A key that is equal for two deliveries of the same stored action. */
 export function actionKey(action: BroadcastAction): string {

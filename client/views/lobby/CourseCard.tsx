@@ -3,7 +3,7 @@
 // self-paced player instead.
 import { createSignal, For, Match, Switch, type JSX } from "solid-js";
 import { Icon } from "../../components/Icon";
-import type { Course } from "../../data/records";
+import type { Course } from "../../../model/records";
 import { badgePills, isSelfPaced, type Pill } from "./course-list";
 
 const TEAL_TINT = (alpha: number) => `rgba(45,212,191,${alpha})`;

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { readCourse } from "../../data/records";
+import { readCourse } from "../../../model/records";
 import { badgePills, cardTarget, selfPacedTarget, visibleCourses, watchesSession } from "./course-list";
 
 const catalogue = [

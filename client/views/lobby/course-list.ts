@@ -1,7 +1,7 @@
 // What the lobby shows for each course, as plain rules: which courses are listed, which are
 // watched for a live class, where a card leads and which badge it carries.
 import { hasCourseAccess, type StudentAccess } from "../../signin/access";
-import type { Course } from "../../data/records";
+import type { Course } from "../../../model/records";
 
 /** The published courses the access record opens, in the catalogue's order. */
 export function visibleCourses(published: readonly Course[], access: StudentAccess | null): Course[] {

@@ -1,7 +1,7 @@
 // The lobby's live map: one session watcher per watched course, all replaced together whenever
 // the listed courses change, and the `live` each watcher last reported.
 import { createSignal, type Accessor } from "solid-js";
-import type { Course } from "../../data/records";
+import type { Course } from "../../../model/records";
 import type { LiveSessionSummary } from "../../data/session-summary";
 import { watchesSession } from "./course-list";
 

@@ -14,7 +14,7 @@ import { TerminalPanel } from "../../components/terminal/TerminalPanel";
 import { TerminalTitleBar } from "../../components/terminal/TerminalTitleBar";
 import { getCourse, getLessons, getTimeline } from "../../data/catalogue";
 import { markLessonComplete, markStepComplete, openProgress } from "../../data/progress";
-import type { StepVideo } from "../../data/records";
+import type { StepVideo } from "../../../model/records";
 import { ProgressBar } from "./ProgressBar";
 import { SaveFailureLine } from "./SaveFailureLine";
 import { SelfPacedHeader } from "./SelfPacedHeader";

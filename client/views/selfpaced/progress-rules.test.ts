@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CourseProgress, Lesson } from "../../data/records";
+import type { CourseProgress, Lesson } from "../../../model/records";
 import {
   completedKeys,
   completedLessons,

@@ -1,7 +1,7 @@
 // What the self-paced player shows and writes for a student's progress: the two percentages, when
 // a lesson counts as complete, and the local copy of the progress record after each saved write.
 import type { Timestamp } from "firebase/firestore/lite";
-import { type CourseProgress, type Lesson, stepKey } from "../../data/records";
+import { type CourseProgress, type Lesson, stepKey } from "../../../model/records";
 
 /** The keys of the completed steps; none while there is no progress. */
 export function completedKeys(progress: CourseProgress | null | undefined): string[] {

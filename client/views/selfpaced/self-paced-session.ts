@@ -2,8 +2,8 @@
 // viewed lesson and step, the student's progress with its writes, and the recording replay. Made
 // inside the view's reactive scope; the data layer is handed in, so tests run it on fakes.
 import { createEffect, createMemo, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
-import type { Course, CourseProgress, Lesson, Step, StepVideo, TimelineEntry } from "../../data/records";
-import { stepKey } from "../../data/records";
+import type { Course, CourseProgress, Lesson, Step, StepVideo, TimelineEntry } from "../../../model/records";
+import { stepKey } from "../../../model/records";
 import { TimelinePlayer, type TimelinePlayerOptions } from "../../components/replay/timeline-player";
 import {
   completedKeys,

@@ -9,7 +9,7 @@ import type { Command } from "../../instructor/arguments.ts";
 import { InstructorConsole } from "../../instructor/console.ts";
 import { InstructorError } from "../../instructor/errors.ts";
 import { runClassScript } from "../../instructor/script.ts";
-import { CLASS_SCRIPTS } from "../../seed/class-script.ts";
+import { CLASS_SCRIPTS } from "../../instructor/class-script.ts";
 import { LIVE_COURSE_ID } from "../../seed/catalogue.ts";
 import { loadCatalogue, loadDatabase, type SeedTargets } from "../../seed/load.ts";
 import { startServices, type Services } from "../../services.ts";

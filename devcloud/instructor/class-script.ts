@@ -1,9 +1,9 @@
 // The demo's scripted live class (`npm run instructor -- --script`): a short lesson of the live
 // course, moving through its three lessons and sending every kind of broadcast action once or more.
 
-import { layoutAction, snippetAction } from "../instructor/actions.ts";
-import type { ScriptStep } from "../instructor/script.ts";
-import { LIVE_COURSE_ID } from "./catalogue.ts";
+import { layoutAction, snippetAction } from "./actions.ts";
+import type { ScriptStep } from "./script.ts";
+import { LIVE_COURSE_ID } from "../seed/catalogue.ts";
 
 /** The stream the demo's live class shows (YouTube's own sample video). */
 export const DEMO_STREAM_ID = "M7lc1UVf-VE";

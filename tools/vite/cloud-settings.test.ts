@@ -7,7 +7,7 @@ import {
   MAILBOX_PORT,
   STORAGE_PORT,
 } from "../../devcloud/config.ts";
-import { LOCAL_CLOUD, resolveCloudSettings } from "./firebase-config";
+import { LOCAL_CLOUD, resolveCloudSettings } from "./cloud-settings";
 
 const webSettings = {
   apiKey: "AIza-example",

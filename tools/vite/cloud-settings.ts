@@ -15,34 +15,7 @@ import {
   LOCAL_WEB_SETTINGS,
   STORAGE_PORT,
 } from "../../devcloud/config.ts";
-
-export interface FirebaseWebSettings {
-  apiKey: string;
-  authDomain: string;
-  databaseURL: string;
-  projectId: string;
-  storageBucket: string;
-  messagingSenderId: string;
-  appId: string;
-}
-
-export interface EmulatorHosts {
-  /** Full origin, as `connectAuthEmulator` takes it. */
-  authUrl: string;
-  firestore: { host: string; port: number };
-  database: { host: string; port: number };
-  functions: { host: string; port: number };
-  storage: { host: string; port: number };
-}
-
-export interface CloudSettings {
-  flavour: "local" | "production";
-  firebase: FirebaseWebSettings;
-  /** The course web site; the sign-in relay page lives at `/auth-relay` on it. */
-  siteUrl: string;
-  /** Present only in the local build. */
-  emulators: EmulatorHosts | null;
-}
+import type { CloudSettings, FirebaseWebSettings } from "../../model/cloud-settings.ts";
 
 /** The local cloud's settings (devcloud/config.ts), as the local build compiles them in. */
 export const LOCAL_CLOUD: CloudSettings = {
