@@ -10,7 +10,7 @@ export const UNPUBLISHED_COURSE_ID = "rust-draft";
 type Fields = Record<string, unknown>;
 
 // The live course: three lessons, taught by the instructor console's scripted class
-// (devcloud/seed/class-script.ts). Every kind of step appears: watch, follow along, exercise and
+// (devcloud/instructor/class-script.ts). Every kind of step appears: watch, follow along, exercise and
 // quiz (a kind the client shows in its neutral style).
 const pythonLessons: Record<string, Fields> = {
   "py-variables": {
