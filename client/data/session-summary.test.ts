@@ -1,27 +1,26 @@
 import { describe, expect, it } from "vitest";
-import { SESSION_STALE_MS, summarizeLiveSession } from "./session-summary";
+import { summarizeLiveSession } from "./session-summary";
 
 const NOW = Date.UTC(2025, 5, 1, 12, 0, 0);
+const MINUTE = 60_000;
 const running = { live: true, cursor: "c1.1.2.0", activeLessonId: "l2", activeStepId: "s3", stream_id: "abcdefghijk" };
 const notLive = { live: false, cursor: null, activeLessonId: null, activeStepId: null };
 const liveFields = { live: true, cursor: "c1.1.2.0", activeLessonId: "l2", activeStepId: "s3", stream_id: "abcdefghijk" };
 
 describe("summarizeLiveSession", () => {
-  it("the limit is 720 minutes", () => expect(SESSION_STALE_MS).toBe(720 * 60 * 1000));
-
   it.each([
     { name: "an absent node", node: null, summary: { ...notLive, started_at: null } },
     { name: "a node that is not a record", node: "live", summary: { ...notLive, started_at: null } },
     { name: "a running session without started_at", node: running, summary: { ...liveFields, started_at: null } },
     {
       name: "started exactly 720 minutes ago",
-      node: { ...running, started_at: NOW - SESSION_STALE_MS },
-      summary: { ...liveFields, started_at: NOW - SESSION_STALE_MS },
+      node: { ...running, started_at: NOW - 720 * MINUTE },
+      summary: { ...liveFields, started_at: NOW - 720 * MINUTE },
     },
     {
       name: "started 720 minutes and 1 ms ago",
-      node: { ...running, started_at: NOW - SESSION_STALE_MS - 1 },
-      summary: { ...notLive, started_at: NOW - SESSION_STALE_MS - 1 },
+      node: { ...running, started_at: NOW - 720 * MINUTE - 1 },
+      summary: { ...notLive, started_at: NOW - 720 * MINUTE - 1 },
     },
     {
       name: "started_at held as a string, years ago",

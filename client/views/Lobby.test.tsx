@@ -20,8 +20,8 @@ const fake = vi.hoisted(() => ({
   signOuts: 0,
 }));
 
-vi.mock("../data/catalogue", () => ({ getPublishedCourses: () => fake.catalogue }));
-vi.mock("../data/live-session", () => ({
+vi.mock("../data/page-catalogue-store", () => ({ getPublishedCourses: () => fake.catalogue }));
+vi.mock("../data/page-live-feed", () => ({
   watchLiveSession: (courseId: string, deliver: (s: LiveSessionSummary) => void) => {
     const watcher = { courseId, deliver: deliver as (s: unknown) => void, stopped: false };
     fake.watchers.push(watcher);

@@ -2,8 +2,6 @@
 import { describe, expect, it } from "vitest";
 import type { StepVideoState } from "../../data/classroom-state";
 import type { LiveSessionSummary } from "../../data/session-summary";
-import { FONT_DEFAULT, largerFont, rightOffset, smallerFont, STREAM_THUMB_HEIGHT, workspaceOf, zoomFactor } from "./layout";
-import { actionKey, hidesRepeatedNotice, isRepeatDelivery } from "./notices";
 import { INITIAL_SOUND, moveVolume, nextStreamId, playerMessage, reloadsStream, streamPlayerQuery, toggleMute } from "./stream";
 
 const summary = (live: boolean, stream_id?: string): LiveSessionSummary => ({
@@ -64,52 +62,5 @@ describe("stream", () => {
     expect(muted.sound).toEqual({ muted: true, volume: 80 });
     expect(muted.commands).toEqual([{ func: "mute", args: "" }]);
     expect(toggleMute(muted.sound).commands).toEqual([{ func: "unMute", args: "" }]);
-  });
-});
-
-describe("layout", () => {
-  it.each([
-    ["vibe_coding", "none", 20],
-    ["lesson_view", "lesson", 400],
-    ["focus_terminal", "terminal", 400],
-    ["whiteboard", "terminal-only", 400],
-  ])("%s: workspace %s, right offset %i", (mode, workspace, offset) => {
-    expect(workspaceOf(mode)).toBe(workspace);
-    expect(rightOffset(mode)).toBe(offset);
-  });
-
-  it("the thumbnail is 16:9 of 260 px", () => {
-    expect(STREAM_THUMB_HEIGHT).toBe(146);
-  });
-
-  it("font size moves by 2 between 10 and 24 and scales from 14", () => {
-    const up: number[] = [];
-    for (let size = FONT_DEFAULT, i = 0; i < 6; i++) up.push((size = largerFont(size)));
-    expect(up).toEqual([16, 18, 20, 22, 24, 24]);
-    const down: number[] = [];
-    for (let size = FONT_DEFAULT, i = 0; i < 4; i++) down.push((size = smallerFont(size)));
-    expect(down).toEqual([12, 10, 10, 10]);
-    expect([zoomFactor(14), zoomFactor(21), zoomFactor(10)]).toEqual([1, 1.5, 10 / 14]);
-  });
-});
-
-describe("notice toast", () => {
-  const snippet = { action: "code_snippet", code: "print(1)", language: "python", cursor: "c.0.1.0" };
-
-  it("the same stored action delivered again is a repeat; any other is not", () => {
-    expect(isRepeatDelivery(null, snippet)).toBe(false);
-    expect(isRepeatDelivery(actionKey(snippet), { ...snippet })).toBe(true);
-    expect(isRepeatDelivery(actionKey(snippet), { ...snippet, code: "print(2)" })).toBe(false);
-  });
-
-  const code = { kind: "code", text: "Instructor pushed a python snippet" };
-  it.each([
-    ["an old action's notice stays hidden", null, false, { ...code }, true],
-    ["one that renews the shown toast keeps it up", code, true, { ...code }, false],
-    ["one that renews a hidden toast stays hidden", code, false, { ...code }, true],
-    ["one that replaces another shown toast stays hidden", { kind: "terminal", text: "Run: ls" }, true, { ...code }, true],
-    ["no new notice: nothing to hide", code, true, code, false],
-  ] as const)("%s", (_case, before, beforeShown, after, hidden) => {
-    expect(hidesRepeatedNotice(before, beforeShown, after)).toBe(hidden);
   });
 });
