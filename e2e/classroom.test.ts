@@ -318,7 +318,7 @@ describe("live classroom in the real program", () => {
     await waitInPage(driver, `document.querySelector('[role="status"]').innerText.trim() === ""`, 20_000);
   });
 
-  test("a pushed step video shows in its placement, goes when the step changes, and the stream reloads", async (t) => {
+  test("a pushed step video shows in its placement, goes when the step changes for good, and the stream reloads", async (t) => {
     const layer = () =>
       driver.executeScript<{ placement: string; rect: { top: number; right: number; bottom: number; width: number } } | null>(
         `const el = document.querySelector("[data-placement]");
@@ -345,6 +345,33 @@ describe("live classroom in the real program", () => {
     await instructorAt(0, 2);
     await waitInPage(driver, `!document.querySelector("[data-placement]")`);
     await waitForStream(driver, 1);
+
+    // Every later summary delivers the current action again, still step 2's video: the class has
+    // left that step, so it stays away. Each title the video layer shows from here is recorded.
+    await driver.executeScript(
+      `window.__stepVideos = [];
+       let last = null;
+       window.__stepVideoWatch = new MutationObserver(() => {
+         const layer = document.querySelector("[data-placement]");
+         const shown = layer ? layer.innerText.trim() : null;
+         if (shown !== last) window.__stepVideos.push((last = shown));
+       });
+       window.__stepVideoWatch.observe(document.body, { childList: true, subtree: true });`,
+    );
+    // Two summaries within step 3, each seen through the stream it names, so the subscription the
+    // first one opened has delivered its action before the second arrives.
+    await instructorAt(0, 2, 1, "other-stream");
+    await waitInPage(driver, `${STREAM_SRC}?.includes("/embed/other-stream?") === true`);
+    await instructorAt(0, 2, 2);
+    await waitInPage(driver, `${STREAM_SRC}?.includes("/embed/${STREAM}?") === true`);
+    // A new video on the new step shows as ever.
+    await broadcast(0, 2, 3, { action: "step_video", url: STREAM, placement: "overlay", title: "Now try it yourself" });
+    await waitForText(driver, "Now try it yourself");
+    assert.deepEqual(await driver.executeScript(`window.__stepVideoWatch.disconnect(); return window.__stepVideos;`), [
+      "Now try it yourself",
+    ]);
+    await broadcast(0, 2, 4, { action: "step_video" });
+    await waitInPage(driver, `!document.querySelector("[data-placement]")`);
   });
 
   test("the assistant answers, and escalating files the question for the instructor", async (t) => {

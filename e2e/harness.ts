@@ -73,12 +73,8 @@ function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<
   });
 }
 
-export async function startApp(options: StartOptions = {}): Promise<App> {
-  const started = options.program ?? { binary: BINARY, args: ["--automation"], browserName: "qlm-student" };
-  if (!existsSync(started.binary)) throw new Error(`Program not built: ${started.binary}`);
-  if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run under Xvfb (e2e/run.sh)");
-  const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "qlm-e2e-"));
-  const port = await freePort();
+/** The program's environment: its own data folders under `dataHome`, software rendering unless asked. */
+function programEnv(dataHome: string, options: StartOptions): Record<string, string | undefined> {
   const env: Record<string, string | undefined> = {
     ...process.env,
     XDG_DATA_HOME: join(dataHome, "data"),
@@ -88,6 +84,35 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     ...options.env,
   };
   if (options.compositing) delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
+  return env;
+}
+
+/** A WebKitWebDriver session attached to a running program's inspector server at `target` ("host:port"). */
+async function attachDriver(target: string, onLog: (chunk: string) => void): Promise<{ driver: WebDriver; process: ChildProcess }> {
+  const port = await freePort();
+  const next = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=${target}`], {
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  next.stderr?.on("data", (chunk) => onLog(String(chunk)));
+  try {
+    await waitForDriver(port, next);
+    const session = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({ browserName: "qlm-student" }).build();
+    const driver = await withTimeout(Promise.resolve(session), 30_000, "Attaching a WebDriver session");
+    await driver.getSession();
+    return { driver, process: next };
+  } catch (error) {
+    next.kill("SIGKILL");
+    throw error;
+  }
+}
+
+export async function startApp(options: StartOptions = {}): Promise<App> {
+  const started = options.program ?? { binary: BINARY, args: ["--automation"], browserName: "qlm-student" };
+  if (!existsSync(started.binary)) throw new Error(`Program not built: ${started.binary}`);
+  if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run under Xvfb (e2e/run.sh)");
+  const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "qlm-e2e-"));
+  const port = await freePort();
+  const env = programEnv(dataHome, options);
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     env,
     stdio: ["ignore", "ignore", "pipe"],
@@ -106,7 +131,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     // A program that does not accept automation makes session creation hang.
     const driver = await withTimeout(Promise.resolve(session), 30_000, "Creating the WebDriver session");
     await driver.getSession();
-    const drivers = [driverProcess];
+    const drivers: ChildProcess[] = [driverProcess];
     let program: number | undefined;
     let attached = false;
     const app: App = {
@@ -124,16 +149,9 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
           .find((entry) => entry.startsWith("WEBKIT_INSPECTOR_SERVER="))
           ?.slice("WEBKIT_INSPECTOR_SERVER=".length);
         if (!target) throw new Error("The program has no inspector server to attach to");
-        const port = await freePort();
-        const next = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1", `--target=${target}`], {
-          stdio: ["ignore", "ignore", "pipe"],
-        });
-        next.stderr?.on("data", (chunk) => (driverLog += chunk));
-        drivers.push(next);
-        await waitForDriver(port, next);
-        const session = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({ browserName: "qlm-student" }).build();
-        app.driver = await withTimeout(Promise.resolve(session), 30_000, "Attaching a WebDriver session");
-        await app.driver.getSession();
+        const attachedDriver = await attachDriver(target, (chunk) => (driverLog += chunk));
+        drivers.push(attachedDriver.process);
+        app.driver = attachedDriver.driver;
         attached = true;
       },
       async stop() {
@@ -157,8 +175,87 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   }
 }
 
-/** A process's command name, state letter and parent, from /proc; undefined once it is gone. */
-function processStat(pid: number | string): { comm: string; state: string; ppid: number } | undefined {
+/** The program started straight from a terminal-like parent rather than by WebKitWebDriver. */
+export interface LaunchedProgram {
+  /** The program's process id, which is also its process group's: signals can go to the whole group. */
+  pid: number;
+  /** A WebDriver session attached to the program through its inspector server. */
+  driver: WebDriver;
+  /** What the program wrote to standard error so far. */
+  stderr(): string;
+  /** Settles when the program has ended, with its exit status or the signal that ended it. */
+  exited: Promise<{ code: number | null; signal: NodeJS.Signals | null }>;
+  /** Ends the attached session's driver and, should it still run, the program's process group. */
+  stop(): Promise<void>;
+}
+
+/**
+ * Starts the program as a terminal would: directly, as the leader of its own process group, so a
+ * test can signal the whole group as Ctrl+C does. The driver attaches afterwards, from outside
+ * that group.
+ */
+export async function launchProgram(
+  options: Omit<StartOptions, "program"> & {
+    /** Start it with SIGINT ignored, as a script's background job is (scripts/run.sh starts it so). */
+    ignoringInterrupt?: boolean;
+  } = {},
+): Promise<LaunchedProgram> {
+  if (!existsSync(BINARY)) throw new Error(`Program not built: ${BINARY}`);
+  if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run under Xvfb (e2e/run.sh)");
+  const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "qlm-e2e-"));
+  const target = `127.0.0.1:${await freePort()}`;
+  // The shell sets the ignoring and then becomes the program, keeping its process id.
+  const command: [string, string[]] = options.ignoringInterrupt
+    ? ["/bin/sh", ["-c", 'trap "" INT; exec "$0" "$@"', BINARY, "--automation"]]
+    : [BINARY, ["--automation"]];
+  const program = spawn(...command, {
+    env: { ...programEnv(dataHome, options), WEBKIT_INSPECTOR_SERVER: target },
+    stdio: ["ignore", "ignore", "pipe"],
+    detached: true,
+  });
+  let stderr = "";
+  let driverLog = "";
+  program.stderr?.on("data", (chunk) => (stderr += chunk));
+  const exited = new Promise<{ code: number | null; signal: NodeJS.Signals | null }>((resolveExit) =>
+    program.once("exit", (code, signal) => resolveExit({ code, signal })),
+  );
+  const endGroup = () => {
+    if (program.exitCode === null && program.signalCode === null) process.kill(-program.pid!, "SIGKILL");
+  };
+  // The inspector server listens once the program has set up its web view.
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    try {
+      const attached = await attachDriver(target, (chunk) => (driverLog += chunk));
+      return {
+        pid: program.pid!,
+        driver: attached.driver,
+        stderr: () => stderr,
+        exited,
+        async stop() {
+          attached.process.kill("SIGTERM");
+          endGroup();
+          await exited;
+        },
+      };
+    } catch (error) {
+      if (Date.now() > deadline || program.exitCode !== null || program.signalCode !== null) {
+        endGroup();
+        throw new Error(`${(error as Error).message}\n${driverLog}\n${stderr}`);
+      }
+      await new Promise((r) => setTimeout(r, 500));
+    }
+  }
+}
+
+/** The process group of process `pid`, or undefined once it is gone. */
+export function processGroup(pid: number): number | undefined {
+  const stat = processStat(pid);
+  return stat?.pgrp;
+}
+
+/** A process's command name, state letter, parent and process group, from /proc; undefined once it is gone. */
+function processStat(pid: number | string): { comm: string; state: string; ppid: number; pgrp: number } | undefined {
   let stat: string;
   try {
     stat = readFileSync(`/proc/${pid}/stat`, "utf8");
@@ -167,8 +264,8 @@ function processStat(pid: number | string): { comm: string; state: string; ppid:
   }
   // "pid (comm) state ppid ...": the command name may hold anything, up to the last ")".
   const close = stat.lastIndexOf(")");
-  const [state, ppid] = stat.slice(close + 2).split(" ");
-  return { comm: stat.slice(stat.indexOf("(") + 1, close), state, ppid: Number(ppid) };
+  const [state, ppid, pgrp] = stat.slice(close + 2).split(" ");
+  return { comm: stat.slice(stat.indexOf("(") + 1, close), state, ppid: Number(ppid), pgrp: Number(pgrp) };
 }
 
 /** Whether process `pid` exists and has not ended (a zombie has). */

@@ -13,10 +13,10 @@ describe("highlightCode", () => {
   it.each<[string, string | undefined, string, string]>([
     // [case, language, code, expected]
     [
-      "javascript: comments are claimed before strings, so // inside quotes starts one",
+      "javascript: // inside quotes is string, the comment after the string is comment",
       "javascript",
       'const s = "a // b"; // note',
-      '{keyword:const} s = "a {comment:// b"; // note}',
+      '{keyword:const} s = {string:"a // b"}; {comment:// note}',
     ],
     [
       "javascript: block comment across lines, keyword, number",
@@ -31,10 +31,10 @@ describe("highlightCode", () => {
       "{string:`a\\`b\nc`} + {string:'it\\'s'}",
     ],
     [
-      "javascript: a line comment inside a block comment is claimed first",
+      "javascript: a // inside a block comment belongs to it",
       "javascript",
       "/* see http://x */ y",
-      "/* see http:{comment://x */ y}",
+      "{comment:/* see http://x */} y",
     ],
     [
       "javascript: an unterminated quote stays plain and a later string is still found",
@@ -109,6 +109,76 @@ describe("highlightCode", () => {
   ])("%s", (_case, language, code, expected) => {
     expect(marks(highlightCode(code, language))).toBe(expected);
   });
+
+  // Comments and strings open in one left-to-right scan: whichever opens first holds the text up
+  // to its own end, so neither ever starts inside the other.
+  const commentsAndStrings: Record<string, [string, string, string][]> = {
+    javascript: [
+      ["a comment marker inside a string", 'let s = "a // b /* c */"; x', '{keyword:let} s = {string:"a // b /* c */"}; x'],
+      ["a quote inside a comment", "/* don't */ y = 'z' // it's", "{comment:/* don't */} y = {string:'z'} {comment:// it's}"],
+      ["an escaped quote", 's = "say \\"hi\\" // still string" // c', 's = {string:"say \\"hi\\" // still string"} {comment:// c}'],
+      ["an unterminated string at the end", 'a = "b" + "c // d', 'a = {string:"b"} + "c {comment:// d}'],
+      ["a URL in a string", 'fetch(`http://example.com/a`) // go', "fetch({string:`http://example.com/a`}) {comment:// go}"],
+    ],
+    typescript: [
+      ["a comment marker inside a string", "const re: string = '/* x */'", "{keyword:const} re: string = {string:'/* x */'}"],
+      ["a quote inside a comment", 'type A = 1 // a "b', '{keyword:type} {type:A} = {number:1} {comment:// a "b}'],
+      ["an escaped quote", "let s = 'it\\'s // here'", "{keyword:let} s = {string:'it\\'s // here'}"],
+      ["an unterminated string at the end", "let s = `open", "{keyword:let} s = `open"],
+      ["a URL in a string", 'import x from "https://esm.sh/x"', '{keyword:import} x from {string:"https://esm.sh/x"}'],
+    ],
+    python: [
+      ["a comment marker inside a string", '"#x" # c', '{string:"#x"} {comment:# c}'],
+      ["a quote inside a comment", 'x = 1 # don\'t "quote"\ny = 2', 'x = {number:1} {comment:# don\'t "quote"}\ny = {number:2}'],
+      ["an escaped quote", "s = 'it\\'s # fine' # c", "s = {string:'it\\'s # fine'} {comment:# c}"],
+      ["an unterminated string at the end", 's = "open # c', 's = "open {comment:# c}'],
+      ["a URL in a string", 'url = "https://example.com/#top"', 'url = {string:"https://example.com/#top"}'],
+      ["a comment marker inside a triple-quoted string", '"""a\n# b""" # c', '{string:"""a\n# b"""} {comment:# c}'],
+    ],
+    rust: [
+      ["a comment marker inside a string", 'let s = "a // b"; // c', '{keyword:let} s = {string:"a // b"}; {comment:// c}'],
+      ["a quote inside a comment", '/* "x */ fn f() {}', '{comment:/* "x */} {keyword:fn} f() {}'],
+      ["an escaped quote", 'let s = "a\\"b // c";', '{keyword:let} s = {string:"a\\"b // c"};'],
+      ["an unterminated string at the end", 'let s = "open', '{keyword:let} s = "open'],
+      ["a URL in a string", 'let u = "http://localhost:8080/";', '{keyword:let} u = {string:"http://localhost:8080/"};'],
+    ],
+    shell: [
+      ["a comment marker inside a string", 'echo "#fff" # c', '{keyword:echo} {string:"#fff"} {comment:# c}'],
+      ["a quote inside a comment", "ls # it's\npwd", "{keyword:ls} {comment:# it's}\n{keyword:pwd}"],
+      ["an escaped quote", 'echo "a \\"#\\" b" # c', '{keyword:echo} {string:"a \\"#\\" b"} {comment:# c}'],
+      ["an unterminated string at the end", "echo 'x # y", "{keyword:echo} 'x {comment:# y}"],
+      ["a URL in a string", 'curl "http://example.com/#a"', 'curl {string:"http://example.com/#a"}'],
+    ],
+    css: [
+      ["a comment marker inside a string", 'a { content: "/* no */"; }', 'a { content: {string:"/* no */"}; }'],
+      ["a quote inside a comment", "/* it's */ b { }", "{comment:/* it's */} b { }"],
+      ["an escaped quote", 'i { content: "a\\"/*b" }', 'i { content: {string:"a\\"/*b"} }'],
+      ["an unterminated string at the end", 'i { content: "x /* c */', 'i { content: "x {comment:/* c */}'],
+      ["a URL in a string", 'b { background: url("http://example.com/a.png") }', 'b { {keyword:background}: url({string:"http://example.com/a.png"}) }'],
+    ],
+    html: [
+      ["a comment marker inside a string", '<a title="<!-- x -->">t</a>', '{keyword:&lt;a}{property: title=}{string:"&lt;!-- x --&gt;"}&gt;t{keyword:&lt;/a}&gt;'],
+      ["a quote inside a comment", '<!-- don\'t "x" --><p class="a">', '{comment:&lt;!-- don\'t "x" --&gt;}{keyword:&lt;p}{property: class=}{string:"a"}&gt;'],
+      ["an escaped quote", '<p title="a \\"b\\" c">', '{keyword:&lt;p}{property: title=}{string:"a \\"b\\" c"}&gt;'],
+      ["an unterminated string at the end", '<p title="open', '{keyword:&lt;p}{property: title=}"open'],
+      ["a URL in a string", '<a href="http://example.com/">', '{keyword:&lt;a}{property: href=}{string:"http://example.com/"}&gt;'],
+      ["an apostrophe in text leaves a later comment alone", "<p>It's</p> <!-- c -->", "{keyword:&lt;p}&gt;{type:It}'s{keyword:&lt;/p}&gt; {comment:&lt;!-- c --&gt;}"],
+    ],
+    go: [
+      ["a comment marker inside a string", 'x := "/* // */" // c', 'x := {string:"/* // */"} {comment:// c}'],
+      ["a quote inside a comment", "// a 'b\ny := `c`", "{comment:// a 'b}\ny := {string:`c`}"],
+      ["an escaped quote", 's := "\\"//\\""', 's := {string:"\\"//\\""}'],
+      ["an unterminated string at the end", "s := 'x", "s := 'x"],
+      ["a URL in a string", 'fmt.Println("http://go.dev") // c', 'fmt.{type:Println}({string:"http://go.dev"}) {comment:// c}'],
+    ],
+  };
+
+  it.each(Object.entries(commentsAndStrings).flatMap(([language, rows]) => rows.map(([name, code, expected]) => [language, name, code, expected])))(
+    "%s: %s",
+    (language, _case, code, expected) => {
+      expect(marks(highlightCode(code, language))).toBe(expected);
+    },
+  );
 
   it("never loses or reorders text, and tokens never nest, on random code", () => {
     const alphabet = ["a", "Z", "_", "1", ".", " ", "\n", "\t", '"', "'", "`", "\\", "/", "*", "#", "<", ">", "!", "-", "=", "&", "@", "if", "True"];

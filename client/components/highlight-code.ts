@@ -1,11 +1,15 @@
 // Syntax colouring for pushed code snippets: code text in, HTML for the inside of a code block out.
 //
-// The code is escaped first; then each rule claims pieces of the escaped text, in a fixed order,
-// and a later rule never claims text an earlier one already holds (so "//" inside a quoted string
-// still starts a comment, because comments are claimed before strings). Every rule is a
-// hand-written left-to-right scan over the text not yet claimed: no regular expression that could
-// backtrack, and an unterminated string or comment is given up for the rest of its stretch at the
-// first failed scan, so the work stays linear in the length of the code.
+// The code is escaped first. Comments and strings are then claimed together in one left-to-right
+// scan, so whichever opens first wins: "//" or "#" inside a quoted string stays string, and a
+// quote inside a comment stays comment. (HTML differs: a quote in the text between tags is just
+// text, so its comments are found first, stepping over the quoted values inside tags.) The
+// remaining rules (keywords, numbers, types; HTML's tags, attributes and then strings) each claim
+// pieces of the text still unclaimed, in a fixed order, never re-claiming what an earlier rule
+// holds. Every rule is a hand-written left-to-right scan:
+// no regular expression that could backtrack, and a string or comment that never closes is given
+// up for the rest of the text at the first failed scan, so the work stays linear in the length of
+// the code.
 
 export type TokenKind = "keyword" | "string" | "comment" | "number" | "type" | "property";
 
@@ -47,7 +51,15 @@ interface Piece {
 }
 
 /** Scans one stretch of unclaimed text [from, to) and reports what it claims, left to right. */
+type Rule = (text: string, from: number, to: number, claim: (start: number, end: number, kind: TokenKind) => void) => void;
+
+/** A scan whose every claim is of one kind. */
 type GapScanner = (text: string, from: number, to: number, claim: (start: number, end: number) => void) => void;
+
+const claiming =
+  (kind: TokenKind, scan: GapScanner): Rule =>
+  (text, from, to, claim) =>
+    scan(text, from, to, (start, end) => claim(start, end, kind));
 
 const isDigit = (c: string | undefined) => c !== undefined && c >= "0" && c <= "9";
 const isUpper = (c: string | undefined) => c !== undefined && c >= "A" && c <= "Z";
@@ -64,83 +76,112 @@ function escapeCode(code: string): string {
   return code.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\t/g, "  ");
 }
 
-/** From `marker` to the end of the line. */
-function lineComments(marker: string): GapScanner {
-  return (text, from, to, claim) => {
-    let i = from;
-    while (i + marker.length <= to) {
-      if (!text.startsWith(marker, i)) {
-        i++;
-        continue;
-      }
-      let end = i + marker.length;
-      while (end < to && text[end] !== "\n" && text[end] !== "\r") end++;
-      claim(i, end);
-      i = end;
-    }
-  };
+/** How one comment or string opens, what it claims as, and how it closes. */
+interface Opener {
+  open: string;
+  kind: "comment" | "string";
+  /** "line": to the end of the line; "quote": to the next unescaped `open`; otherwise this text, inclusive. */
+  close: "line" | "quote" | string;
 }
 
-/** From `open` to the next `close`; one without a close claims nothing. */
-function delimited(open: string, close: string): GapScanner {
+const lineComment = (open: string): Opener => ({ open, kind: "comment", close: "line" });
+const blockComment = (open: string, close: string): Opener => ({ open, kind: "comment", close });
+const quoted = (quote: string): Opener => ({ open: quote, kind: "string", close: "quote" });
+
+/** End of the piece `opener` opens at `at`, or -1 when it never closes before `to`. */
+function closingEnd(text: string, at: number, to: number, opener: Opener): number {
+  let j = at + opener.open.length;
+  if (opener.close === "line") {
+    while (j < to && text[j] !== "\n" && text[j] !== "\r") j++;
+    return j;
+  }
+  if (opener.close === "quote") {
+    // A backslash escapes the next character; the string may run across line ends.
+    while (j < to) {
+      if (text[j] === "\\") j += 2;
+      else if (text.startsWith(opener.open, j) && j + opener.open.length <= to) return j + opener.open.length;
+      else j++;
+    }
+    return -1;
+  }
+  const found = text.indexOf(opener.close, j);
+  return found < 0 || found + opener.close.length > to ? -1 : found + opener.close.length;
+}
+
+/**
+ * Comments and strings in one scan: at each place the first of `openers` that starts there opens
+ * its piece, which is claimed whole, and the scan resumes after it. An opener that fails to close
+ * is dropped for the rest of the stretch: a later copy of it could not close either (a quote's
+ * scan for its close falls into step with the failed one at the first character it did not skip,
+ * and a fixed closing text that is absent stays absent), so each opener fails at most once.
+ */
+function commentsAndStrings(openers: readonly Opener[]): Rule {
   return (text, from, to, claim) => {
+    const unclosed = new Set<Opener>();
+    const firstCharacters = new Set(openers.map((o) => o.open[0]));
     let i = from;
-    while (i + open.length <= to) {
-      if (!text.startsWith(open, i)) {
+    while (i < to) {
+      const opener = firstCharacters.has(text[i])
+        ? openers.find((o) => !unclosed.has(o) && i + o.open.length <= to && text.startsWith(o.open, i))
+        : undefined;
+      if (opener === undefined) {
         i++;
         continue;
       }
-      let end = i + open.length;
-      while (end + close.length <= to && !text.startsWith(close, end)) end++;
-      if (end + close.length > to) return; // no close left in this stretch, so no later open has one either
-      claim(i, end + close.length);
-      i = end + close.length;
+      const end = closingEnd(text, i, to, opener);
+      if (end < 0) {
+        unclosed.add(opener);
+        i++;
+      } else {
+        claim(i, end, opener.kind);
+        i = end;
+      }
     }
   };
 }
 
 /**
- * Quoted strings: at each place the first of `quotes` that starts there opens a string, which runs
- * to the next unescaped copy of the same quote (a backslash escapes the next character), across
- * line ends. When one scan finds no closing quote, no later opening of that quote in the same
- * stretch can find one either (its scan falls into step with the failed one), so that quote is
- * dropped for the rest of the stretch.
+ * HTML comments, from "&lt;!--" to the next "--&gt;". Inside a tag, a quoted attribute value is
+ * stepped over so that a comment opener inside it stays part of the value (the string rule
+ * claims the value later); in text between tags a quote is ordinary text and a comment opens.
  */
-function quotedStrings(quotes: readonly string[]): GapScanner {
-  return (text, from, to, claim) => {
-    const unterminated = new Set<string>();
-    let i = from;
-    while (i < to) {
-      let quote: string | undefined;
-      for (const q of quotes) {
-        if (!unterminated.has(q) && i + q.length <= to && text.startsWith(q, i)) {
-          quote = q;
-          break;
-        }
-      }
-      if (quote === undefined) {
-        i++;
+const htmlComments: Rule = (text, from, to, claim) => {
+  const comment = blockComment("&lt;!--", "--&gt;");
+  const values = [quoted('"'), quoted("'")];
+  const unclosed = new Set<Opener>();
+  let inTag = false;
+  let i = from;
+  while (i < to) {
+    if (inTag) {
+      if (text.startsWith("&gt;", i)) {
+        inTag = false;
+        i += 4;
         continue;
       }
-      let j = i + quote.length;
-      let closed = -1;
-      while (j < to) {
-        if (text[j] === "\\") j += 2;
-        else if (j + quote.length <= to && text.startsWith(quote, j)) {
-          closed = j + quote.length;
-          break;
-        } else j++;
-      }
-      if (closed < 0) {
-        unterminated.add(quote);
-        i++;
-      } else {
-        claim(i, closed);
-        i = closed;
+      const value = values.find((v) => !unclosed.has(v) && text.startsWith(v.open, i));
+      const end = value === undefined ? -1 : closingEnd(text, i, to, value);
+      if (value !== undefined && end < 0) unclosed.add(value);
+      i = end < 0 ? i + 1 : end;
+      continue;
+    }
+    const tagEnd = tagOpenerEnd(text, i, to);
+    if (tagEnd > 0) {
+      inTag = true;
+      i = tagEnd;
+      continue;
+    }
+    if (!unclosed.has(comment) && text.startsWith(comment.open, i)) {
+      const end = closingEnd(text, i, to, comment);
+      if (end < 0) unclosed.add(comment);
+      else {
+        claim(i, end, "comment");
+        i = end;
+        continue;
       }
     }
-  };
-}
+    i++;
+  }
+};
 
 function keywords(words: ReadonlySet<string>): GapScanner {
   return (text, from, to, claim) => {
@@ -201,22 +242,25 @@ const types: GapScanner = (text, from, to, claim) => {
   }
 };
 
-/** "&lt;" or "&lt;/", a letter, then letters, digits, "_", ":" or "-". */
+/** End of the tag opener at `at` ("&lt;" or "&lt;/", a letter, then letters, digits, "_", ":" or "-"), or -1. */
+function tagOpenerEnd(text: string, at: number, to: number): number {
+  if (!text.startsWith("&lt;", at)) return -1;
+  let name = at + 4;
+  if (text[name] === "/") name++;
+  if (name >= to || !isLetter(text[name])) return -1;
+  let end = name + 1;
+  while (end < to && (isWordChar(text[end]) || text[end] === ":" || text[end] === "-")) end++;
+  return end;
+}
+
 const tagOpeners: GapScanner = (text, from, to, claim) => {
   let i = from;
   while (i < to) {
-    if (!text.startsWith("&lt;", i) || i + 4 > to) {
+    const end = tagOpenerEnd(text, i, to);
+    if (end < 0) {
       i++;
       continue;
     }
-    let name = i + 4;
-    if (text[name] === "/") name++;
-    if (name >= to || !isLetter(text[name])) {
-      i++;
-      continue;
-    }
-    let end = name + 1;
-    while (end < to && (isWordChar(text[end]) || text[end] === ":" || text[end] === "-")) end++;
     claim(i, end);
     i = end;
   }
@@ -241,53 +285,42 @@ const attributeNames: GapScanner = (text, from, to, claim) => {
   }
 };
 
-type Rule = [TokenKind, GapScanner];
-
-const ANY_QUOTE = ["`", '"', "'"];
-const C_COMMENTS: Rule[] = [
-  ["comment", lineComments("//")],
-  ["comment", delimited("/*", "*/")],
-];
-const HASH_COMMENTS: Rule[] = [["comment", lineComments("#")]];
+const QUOTES = [quoted("`"), quoted('"'), quoted("'")];
 
 function rulesFor(language: string): Rule[] {
   const words = KEYWORD_SETS.get(language);
   if (language === "html") {
     return [
-      ["comment", delimited("&lt;!--", "--&gt;")],
-      ["keyword", tagOpeners],
-      ["property", attributeNames],
-      ["string", quotedStrings(['"', "'"])],
-      ["number", numbers],
-      ["type", types],
+      htmlComments,
+      claiming("keyword", tagOpeners),
+      claiming("property", attributeNames),
+      commentsAndStrings([quoted('"'), quoted("'")]),
+      claiming("number", numbers),
+      claiming("type", types),
     ];
   }
-  let commentsAndStrings: Rule[];
+  let openers: Opener[];
   if (language === "python") {
-    commentsAndStrings = [
-      ...HASH_COMMENTS,
-      ["string", quotedStrings(['"""', "'''"])],
-      ["string", quotedStrings(['"', "'"])],
-    ];
+    openers = [lineComment("#"), quoted('"""'), quoted("'''"), quoted('"'), quoted("'")];
   } else if (language === "shell") {
-    commentsAndStrings = [...HASH_COMMENTS, ["string", quotedStrings(ANY_QUOTE)]];
+    openers = [lineComment("#"), ...QUOTES];
   } else if (language === "css") {
-    commentsAndStrings = [["comment", delimited("/*", "*/")], ["string", quotedStrings(ANY_QUOTE)]];
+    openers = [blockComment("/*", "*/"), ...QUOTES];
   } else {
-    commentsAndStrings = [...C_COMMENTS, ["string", quotedStrings(ANY_QUOTE)]];
+    openers = [lineComment("//"), blockComment("/*", "*/"), ...QUOTES];
   }
   return [
-    ...commentsAndStrings,
-    ...(words && words.size > 0 ? [["keyword", keywords(words)] as Rule] : []),
-    ["number", numbers],
-    ["type", types],
+    commentsAndStrings(openers),
+    ...(words && words.size > 0 ? [claiming("keyword", keywords(words))] : []),
+    claiming("number", numbers),
+    claiming("type", types),
   ];
 }
 
 /** Runs one rule over every stretch the earlier rules left unclaimed; returns all pieces in order. */
-function applyRule(text: string, claimed: Piece[], [kind, scan]: Rule): Piece[] {
+function applyRule(text: string, claimed: Piece[], scan: Rule): Piece[] {
   const found: Piece[] = [];
-  const claim = (start: number, end: number) => found.push({ start, end, kind });
+  const claim = (start: number, end: number, kind: TokenKind) => found.push({ start, end, kind });
   let from = 0;
   for (const piece of claimed) {
     if (piece.start > from) scan(text, from, piece.start, claim);

@@ -3,6 +3,7 @@
 namespace qlm::shell {
 
 RecoveryStep PageRecovery::on_process_ended(Clock::time_point now) {
+  if (stopping_) return RecoveryStep::Nothing;
   while (!endings_.empty() && now - endings_.front() >= kWindow) endings_.pop_front();
   endings_.push_back(now);
   return static_cast<int>(endings_.size()) < kEndingsBeforeMessage ? RecoveryStep::Reload : RecoveryStep::ShowMessage;
@@ -11,6 +12,7 @@ RecoveryStep PageRecovery::on_process_ended(Clock::time_point now) {
 void PageRecovery::on_retry() { endings_.clear(); }
 
 std::string process_ended_line(WebProcessEnd end, RecoveryStep step, const std::string& start_url) {
+  if (step == RecoveryStep::Nothing) return {};
   std::string line = "qlm-student: the page's web process ";
   switch (end) {
     case WebProcessEnd::Crashed:

@@ -23,6 +23,7 @@ import {
   type Navigation,
 } from "./navigation";
 import { actionKey, hidesRepeatedNotice, isRepeatDelivery } from "./notices";
+import { isStaleStepVideo } from "./step-video";
 import { INITIAL_SOUND, moveVolume, nextStreamId, playerMessage, reloadsStream, toggleMute, type PlayerCommand, type SoundState } from "./stream";
 
 /** What the classroom needs from the data layer; the view passes the real one. */
@@ -114,6 +115,8 @@ export function createClassroomModel(courseId: string, data: ClassroomData): Cla
   function applyDelivered(action: BroadcastAction): void {
     const repeat = isRepeatDelivery(lastActionKey, action);
     lastActionKey = actionKey(action);
+    // The video of a step the class has left stays away; its cursor is the one already applied.
+    if (isStaleStepVideo(action, repeat, untrack(cursor))) return;
     const before = state.notice();
     const beforeShown = before !== null && before !== hiddenNotice();
     state.applyBroadcastAction(action);

@@ -1,5 +1,7 @@
 #include "shell/gtk/crash_recovery.h"
 
+#include "shell/gtk/stop_signals.h"
+
 #include <cstdio>
 
 namespace qlm::shell::gtk {
@@ -62,7 +64,11 @@ GtkWidget* CrashRecovery::build_message() {
 
 void CrashRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<CrashRecovery*>(data);
+  // The signal may have reached the web process (same process group) and ended it before the
+  // event loop got round to this process's own stop.
+  if (stop_signal_received()) self->recovery_.on_stopping();
   const RecoveryStep step = self->recovery_.on_process_ended(PageRecovery::Clock::now());
+  if (step == RecoveryStep::Nothing) return;
   std::fprintf(stderr, "%s\n", process_ended_line(end_of(reason), step, self->start_url_).c_str());
   std::fflush(stderr);
   if (step == RecoveryStep::Reload) {

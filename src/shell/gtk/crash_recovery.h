@@ -2,7 +2,8 @@
 // Brings the page back when its web content process ends: the start address is loaded again
 // (the student's sign-in is in the web view's stored data, so they return signed in), one line
 // goes to standard error, and when the process keeps ending a message in the window takes the
-// page's place, with a button to try again. PageRecovery decides which.
+// page's place, with a button to try again. PageRecovery decides which. While the program stops
+// (a stop signal, the window closed) an ending is part of the stop and left alone.
 
 #include "shell/gtk/page_loading.h"
 #include "shell/page_recovery.h"
@@ -19,6 +20,8 @@ class CrashRecovery {
   // `stack` shows `view` as its child "page"; the message is added to it as "stopped". The
   // page loading must outlive the view.
   void attach(GtkStack* stack, WebKitWebView* view, const PageLoading& loading, std::string start_url);
+  // The program has begun to stop.
+  void stopping() { recovery_.on_stopping(); }
 
  private:
   static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data);

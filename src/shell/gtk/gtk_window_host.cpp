@@ -12,6 +12,7 @@
 #include "shell/gtk/page_loading.h"
 #include "shell/gtk/plugin_window.h"
 #include "shell/gtk/script_injection.h"
+#include "shell/gtk/stop_signals.h"
 #include "shell/gtk/ui_executor.h"
 #include "shell/gtk/web_context.h"
 #include "shell/plugin_commands.h"
@@ -64,7 +65,13 @@ class GtkWindowHost : public WindowHost {
     gtk_window_present(GTK_WINDOW(window_));
   }
 
-  void run() override { gtk_main(); }
+  void run() override {
+    stop_on_signals([this] {
+      crash_recovery_.stopping();
+      gtk_main_quit();
+    });
+    gtk_main();
+  }
 
  private:
   void create_window() {
@@ -132,6 +139,7 @@ class GtkWindowHost : public WindowHost {
 
   static void on_window_destroyed(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkWindowHost*>(data);
+    self->crash_recovery_.stopping();
     self->window_ = nullptr;
     self->view_ = nullptr;
     gtk_main_quit();
