@@ -3,7 +3,7 @@
 // the instructor through the session and broadcast feeds. State and rules live in ./classroom/.
 import { Show, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
-import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { CourseAccessGuard } from "./CourseAccessGuard";
 import { AssistantChat } from "../components/chat/AssistantChat";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { LessonPlan } from "../components/LessonPlan";
