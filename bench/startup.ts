@@ -1,9 +1,9 @@
 // Start-up: from exec to the first screen painted, the program's sign-in screen against the bare
 // window's empty page, each started afresh (new data folders) and in turn within every round, in
 // both compositing modes. Where the program's time goes comes from its start-up marks
-// (client/app/startup-marks.ts), the document's navigation timing and the window's map event.
+// (client/page/startup-marks.ts), the document's navigation timing and the window's map event.
 import type { WebDriver } from "selenium-webdriver";
-import { STARTUP_MARKS } from "../client/app/startup-marks.ts";
+import { STARTUP_MARKS } from "../client/page/startup-marks.ts";
 import { launch } from "./lib/programs.ts";
 import { median, type Row } from "./lib/report.ts";
 import type { WindowMapWatcher } from "./lib/window-map.ts";

@@ -6,10 +6,10 @@ import { render } from "solid-js/web";
 import "./data/firebase";
 // 2. The sign-in state with the `getStudentAccess` callable, and the stored theme.
 import { watchAuthState } from "./signin/signin";
-import { applyTheme } from "./app/theme";
+import { applyTheme } from "./page/theme";
 import { runBoot } from "./app/boot";
 import { RootView } from "./app/RootView";
-import { afterFirstScreen, markStartup, STARTUP_MARKS } from "./app/startup-marks";
+import { afterFirstScreen, markStartup, STARTUP_MARKS } from "./page/startup-marks";
 
 markStartup(STARTUP_MARKS.boot);
 

@@ -28,6 +28,7 @@ run_suite "Debian package (CPack, dpkg-deb, desktop and AppStream validators)" n
 run_suite "TypeScript type check" npm run --silent typecheck
 run_suite "client unit (vitest)" npm run --silent test:unit
 run_suite "local Firestore and Realtime Database services" npm run --silent test:devcloud
+run_suite "SDK contract against the local services (Node, Chromium, client data layer)" npm run --silent test:contract
 
 # The cloud and end-to-end suites share one local cloud; started here once, stopped at the end.
 source scripts/local-cloud.sh

@@ -3,7 +3,7 @@ import { cleanup, render, screen, waitFor } from "@solidjs/testing-library";
 import { createMemoryHistory, MemoryRouter, Route } from "@solidjs/router";
 import type { User } from "firebase/auth";
 import { authStore } from "../signin/auth-store";
-import { CourseAccessGuard } from "./CourseAccessGuard";
+import { CourseAccessGuard } from "../views/CourseAccessGuard";
 import { RootView } from "./RootView";
 
 const mounts = vi.hoisted(() => ({ login: 0, lobby: 0 }));

@@ -3,8 +3,8 @@
 import { createEffect, createMemo, lazy, Show, Suspense, type JSX } from "solid-js";
 import { authEpoch, authReady, currentUser } from "../signin/auth-store";
 import { AppRouter } from "./AppRouter";
-import { Splash } from "./Splash";
-import { markStartup, STARTUP_MARKS } from "./startup-marks";
+import { Splash } from "../components/Splash";
+import { markStartup, STARTUP_MARKS } from "../page/startup-marks";
 
 // Every new student's first screen: its module starts loading with the page, while the sign-in
 // state is still being restored, so the screen never waits for it once the state is known. A

@@ -1,6 +1,6 @@
 // The theme toggle the lobby and the two course views share: "sun" while dark, "moon" while light.
 import { createSignal, type JSX } from "solid-js";
-import { theme, toggleTheme } from "../app/theme";
+import { theme, toggleTheme } from "../page/theme";
 import { Icon } from "./Icon";
 
 export interface ThemeButtonProps {

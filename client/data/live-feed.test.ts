@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { createLiveFeed } from "./live-feed";
 import { documentId, isDatabaseKey } from "../../model/paths";
 
-// Subscriptions against a database are covered by the local cloud's contract table; these are the
+// Subscriptions against a database are covered by the SDK contract table (tests/contract); these are the
 // ids that never reach the database.
 const unreachable = null as unknown as Database;
 

@@ -3,7 +3,8 @@
 // the instructor through the session and broadcast feeds. State and rules live in ./classroom/.
 import { Show, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
-import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { CourseAccessGuard } from "./CourseAccessGuard";
+import { currentUser } from "../signin/auth-store";
 import { AssistantChat } from "../components/chat/AssistantChat";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { LessonPlan } from "../components/LessonPlan";
@@ -46,6 +47,7 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
       <div style={{ display: model.view().live ? "contents" : "none" }}>
         <AssistantChat
           courseId={props.courseId}
+          student={currentUser()}
           courseTitle={model.course()?.title ?? ""}
           activeLesson={model.liveLesson()}
           ptyId={model.ptyId()}

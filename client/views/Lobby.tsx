@@ -5,7 +5,7 @@ import { useNavigate } from "@solidjs/router";
 import { currentUser, studentAccess } from "../signin/auth-store";
 import { signOutStudent } from "../signin/signin";
 import { Icon } from "../components/Icon";
-import { markFirstScreen } from "../app/startup-marks";
+import { markFirstScreen } from "../page/startup-marks";
 import { ThemeButton } from "../components/ThemeButton";
 import { getPublishedCourses } from "../data/page-catalogue-store";
 import { watchLiveSession } from "../data/page-live-feed";

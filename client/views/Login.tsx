@@ -4,7 +4,7 @@ import { createEffect, createSignal, on, onMount, Show, type JSX } from "solid-j
 import { authError, relayStatus, setAuthError } from "../signin/auth-store";
 import { startSignIn } from "../signin/signin";
 import { Icon } from "../components/Icon";
-import { markFirstScreen } from "../app/startup-marks";
+import { markFirstScreen } from "../page/startup-marks";
 
 export default function Login(): JSX.Element {
   const [address, setAddress] = createSignal("");

@@ -2,7 +2,7 @@
 // course id builds the player afresh.
 import { Show, type JSX } from "solid-js";
 import { useParams } from "@solidjs/router";
-import { CourseAccessGuard } from "../app/CourseAccessGuard";
+import { CourseAccessGuard } from "./CourseAccessGuard";
 import { SelfPacedPlayer } from "./selfpaced/SelfPacedPlayer";
 
 export default function SelfPaced(): JSX.Element {

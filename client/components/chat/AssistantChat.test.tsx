@@ -1,8 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
-import type { User } from "firebase/auth";
-import { authStore } from "../../signin/auth-store";
 import { deferred, type Deferred } from "../../testing/deferred";
 import type { Lesson } from "../../../model/records";
 import { AssistantChat, type AssistantChatProps } from "./AssistantChat";
@@ -29,6 +27,7 @@ vi.mock("../../data/questions", () => ({
 }));
 
 const lesson: Lesson = { id: "py-loops", title: "Loops", description: "for and while", steps: [] };
+const student = { uid: "u1", email: "ann@example.com" };
 let answer: Deferred<unknown>;
 
 beforeEach(() => {
@@ -36,7 +35,6 @@ beforeEach(() => {
   fake.questions = [];
   answer = deferred();
   fake.answer = answer;
-  authStore.setCurrentUser({ uid: "u1", email: "ann@example.com" } as User);
 });
 
 afterEach(cleanup);
@@ -51,7 +49,7 @@ const type = (text: string) => {
 const enter = (shiftKey = false) => fireEvent.keyDown(box(), { key: "Enter", shiftKey });
 
 function openChat(props: Partial<AssistantChatProps> = {}) {
-  const result = render(() => <AssistantChat courseId="python-live" courseTitle="Python" activeLesson={lesson} ptyId={4} {...props} />);
+  const result = render(() => <AssistantChat courseId="python-live" student={student} courseTitle="Python" activeLesson={lesson} ptyId={4} {...props} />);
   fireEvent.click(screen.getByRole("button", { name: "TA Assistant" }));
   return result;
 }
@@ -159,7 +157,7 @@ describe("assistant chat", () => {
 
   it("sits 20 px from the right by default and follows rightOffset with a transition", () => {
     const [offset, setOffset] = createSignal<number | undefined>(undefined);
-    render(() => <AssistantChat courseId="c" rightOffset={offset()} />);
+    render(() => <AssistantChat courseId="c" student={student} rightOffset={offset()} />);
     const frame = screen.getByRole("button", { name: "TA Assistant" }).parentElement!;
     expect(frame.style.right).toBe("20px");
     expect(frame.style.bottom).toBe("20px");

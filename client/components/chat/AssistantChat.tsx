@@ -1,7 +1,6 @@
 // The floating teaching-assistant chat of the two course views: a launcher at the bottom right
 // that opens a panel with the conversation, "Escalate to instructor" and the question box.
 import { createEffect, createSignal, For, Match, on, onMount, Show, Switch, type JSX } from "solid-js";
-import { currentUser } from "../../signin/auth-store";
 import { postQuestion } from "../../data/questions";
 import type { Lesson } from "../../../model/records";
 import { invoke } from "../../host/bridge";
@@ -11,6 +10,8 @@ import { inputBoxSize, isSendKey, type ChatMessage } from "./chat-text";
 
 export interface AssistantChatProps {
   courseId: string;
+  /** The signed-in student, whom an escalated question is filed as. */
+  student: { uid: string; email: string | null } | null;
   /** Empty while the course has not loaded or has no title. */
   courseTitle?: string;
   /** The lesson the assistant is told about. */
@@ -28,7 +29,7 @@ const ON_TEAL = "#0a0a0f";
 
 export function AssistantChat(props: AssistantChatProps): JSX.Element {
   const chat = createChatSession(
-    { invoke, postQuestion, currentUser },
+    { invoke, postQuestion, currentUser: () => props.student },
     {
       courseId: () => props.courseId,
       courseTitle: () => props.courseTitle,

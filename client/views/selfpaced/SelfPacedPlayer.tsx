@@ -149,6 +149,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
         </Show>
         <AssistantChat
           courseId={props.courseId}
+          student={currentUser()}
           courseTitle={session.course()?.title ?? ""}
           activeLesson={session.viewedLesson() ?? null}
           ptyId={ptyId() ?? null}

@@ -4,7 +4,7 @@ import { createEffect, Show, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { hasCourseAccess } from "../signin/access";
 import { studentAccess } from "../signin/auth-store";
-import { Splash } from "./Splash";
+import { Splash } from "../components/Splash";
 
 /** True once the access record is known and does not open `courseId`. */
 export function courseDenied(courseId: string): boolean {

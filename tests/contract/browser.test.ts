@@ -10,13 +10,13 @@ import { fileURLToPath } from "node:url";
 import { chromium, type BrowserContext } from "playwright-core";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { listen, type RunningServer } from "../../net.ts";
-import { startServices, type Services } from "../../services.ts";
+import { listen, type RunningServer } from "../../devcloud/net.ts";
+import { startServices, type Services } from "../../devcloud/services.ts";
 import type { CaseResult } from "./browser-entry.ts";
 import { contractCases } from "./table.ts";
 
 const CHROMIUM = process.env.QLM_CHROMIUM ?? "/usr/bin/chromium";
-const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
+const repoRoot = fileURLToPath(new URL("../..", import.meta.url));
 const entry = fileURLToPath(new URL("./browser-entry.ts", import.meta.url));
 
 let services: Services;

@@ -3,7 +3,7 @@
 import { deleteApp } from "firebase/app";
 import admin from "firebase-admin";
 import { afterAll, beforeAll, describe, it } from "vitest";
-import { startServices, type Services } from "../../services.ts";
+import { startServices, type Services } from "../../devcloud/services.ts";
 import { clientApp, contractEnv, NAMESPACE, PROJECT } from "./env.ts";
 import { type ContractEnv, contractCases, runCase, type SecondWriter } from "./table.ts";
 

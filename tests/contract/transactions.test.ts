@@ -17,7 +17,7 @@ import {
 } from "firebase/database";
 import admin from "firebase-admin";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { type DatabaseService, startDatabase } from "../../rtdb/server.ts";
+import { type DatabaseService, startDatabase } from "../../devcloud/rtdb/server.ts";
 import { ValueLog } from "./check.ts";
 import { clientApp, NAMESPACE, PROJECT } from "./env.ts";
 
