@@ -128,7 +128,7 @@ std::string describe_start_error(int error_number, const std::string& program, c
   bool has_nul = contains_nul(program);
   for (const std::string& arg : args) has_nul = has_nul || contains_nul(arg);
   if (error_number == EINVAL && has_nul) return "the program name or an argument contains a NUL character";
-  return describe_os_error(error_number);
+  return os_error_text_with_number(error_number);
 }
 
 // Reads both pipes until each reports end of input, whichever fills first.
@@ -180,14 +180,14 @@ Outcome<CapturedRun> run_captured(const std::string& program, const std::vector<
   std::optional<Pipe> input = make_pipe(error_number);
   std::optional<Pipe> output = input ? make_pipe(error_number) : std::nullopt;
   std::optional<Pipe> errors = output ? make_pipe(error_number) : std::nullopt;
-  if (!errors) return Out::error(describe_os_error(error_number));
+  if (!errors) return Out::error(os_error_text_with_number(error_number));
 
   FileActions actions;
   for (auto [fd, target] : {std::pair{input->read_end.get(), STDIN_FILENO},
                             std::pair{output->write_end.get(), STDOUT_FILENO},
                             std::pair{errors->write_end.get(), STDERR_FILENO}}) {
     if (const int rc = ::posix_spawn_file_actions_adddup2(actions.get(), fd, target); rc != 0) {
-      return Out::error(describe_os_error(rc));
+      return Out::error(os_error_text_with_number(rc));
     }
   }
   pid_t pid = 0;
@@ -220,7 +220,7 @@ Outcome<ChildProcess> spawn_background(const std::string& program, const std::ve
     const int error_number = errno;
     ::kill(pid, SIGKILL);
     wait_for_exit_code(pid);
-    return Out::error(describe_os_error(error_number));
+    return Out::error(os_error_text_with_number(error_number));
   }
   return Out::ok(ChildProcessAccess::make(static_cast<uint32_t>(pid), handle));
 }
@@ -254,7 +254,7 @@ Outcome<void> ChildProcess::terminate() {
   if (::pidfd_send_signal(handle_, SIGKILL, nullptr, 0) == 0) return Outcome<void>::ok();
   const int error_number = errno;
   if (error_number == ESRCH || has_exited()) return Outcome<void>::ok();
-  return Outcome<void>::error(describe_os_error(error_number));
+  return Outcome<void>::error(os_error_text_with_number(error_number));
 }
 
 void ChildProcess::release_and_reap() && {
