@@ -3,6 +3,8 @@
 // the host's isolated script world, which adds the per-process key; rejections arrive here
 // as plain error texts.
 
+import names from "./bridge-names.json";
+
 export interface HostBridge {
   readonly window: string;
   invoke(command: string, args: Record<string, unknown>, options?: unknown): Promise<unknown>;
@@ -16,7 +18,7 @@ declare global {
 }
 
 /** The event the host dispatches on `window` for every host-to-page event. */
-export const HOST_EVENT = "qlm-host-event";
+export const HOST_EVENT = names.hostEvent;
 
 /** Unwraps a rejection to the text the command gave: WebKit delivers host errors as `Error`. */
 export function rejectionText(reason: unknown): unknown {

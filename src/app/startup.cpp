@@ -4,7 +4,7 @@
 #include "app/command_line.h"
 #include "app/shared_state.h"
 #include "bridge/dispatcher.h"
-#include "bridge/z85.h"
+#include "bridge/bridge_key.h"
 #include "commands/process/process_map.h"
 #include "commands/pty/pty_commands.h"
 #include "commands/pty/pty_map.h"
@@ -24,6 +24,48 @@ constexpr int kBuildFailureStatus = 101;
 [[noreturn]] void fail_build(const std::string& message) {
   std::fprintf(stderr, "error while building application: %s\n", message.c_str());
   std::exit(kBuildFailureStatus);
+}
+
+// The window shell. Every argument is ours, so the toolkit sees the program name only.
+std::unique_ptr<shell::WindowHost> start_window_shell(int argc, char** argv, const AppSettings& defaults) {
+  int toolkit_argc = 1;
+  std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : std::string(defaults.package_name);
+  char* toolkit_argv_storage[] = {program_name.data(), nullptr};
+  char** toolkit_argv = toolkit_argv_storage;
+  try {
+    return shell::create_window_host(toolkit_argc, toolkit_argv);
+  } catch (const std::exception& e) {
+    fail_build(e.what());
+  }
+}
+
+// The shared registries, before any window exists. They live until the process ends and are
+// never drained at exit.
+void register_shared_registries(SharedState& state) {
+  state.manage(std::make_shared<process::ProcessMap>());
+  state.manage(std::make_shared<pty::PtyMap>());
+}
+
+// The main window and its web view, as the settings describe them.
+shell::WindowConfig main_window_config(const AppSettings& settings, const std::string& bridge_key, bool automation) {
+  shell::WindowConfig config;
+  config.label = settings.window.label;
+  config.title = settings.window.title;
+  config.width = settings.window.width;
+  config.height = settings.window.height;
+  config.min_width = settings.window.min_width;
+  config.min_height = settings.window.min_height;
+  config.background = settings.window.background;
+  config.app_identifier = settings.identifier;
+  config.product_name = settings.product_name;
+  config.package_name = settings.package_name;
+  config.version = settings.version;
+  config.app_origin = settings.app_origin;
+  config.start_url = settings.use_dev_server ? std::string(settings.dev_server_url) : std::string(settings.app_origin) + "/";
+  if (settings.use_dev_server) config.dev_server_origin = "http://127.0.0.1:1422";
+  config.bridge_key = bridge_key;
+  config.automation = automation;
+  return config;
 }
 
 }  // namespace
@@ -51,52 +93,19 @@ int run(int argc, char** argv) {
   }
   const bool automation = line.automation;
 
-  // 1. The window shell and the per-process bridge key. Every argument is ours, so the toolkit
-  // sees the program name only.
-  int toolkit_argc = 1;
-  std::string program_name = argc > 0 && argv[0] != nullptr ? argv[0] : std::string(defaults.package_name);
-  char* toolkit_argv_storage[] = {program_name.data(), nullptr};
-  char** toolkit_argv = toolkit_argv_storage;
-  std::unique_ptr<shell::WindowHost> host;
-  try {
-    host = shell::create_window_host(toolkit_argc, toolkit_argv);
-  } catch (const std::exception& e) {
-    fail_build(e.what());
-  }
+  const std::unique_ptr<shell::WindowHost> host = start_window_shell(argc, argv, defaults);
   const std::string bridge_key = bridge::generate_bridge_key();
-
-  // 2. Shared registries, before any window exists. They live until the process ends and are
-  // never drained at exit.
   SharedState state;
-  state.manage(std::make_shared<process::ProcessMap>());
-  state.manage(std::make_shared<pty::PtyMap>());
+  register_shared_registries(state);
+  AppContext context = build_context_on_large_stack();
 
-  // 3–4. The command handler with the command table and the host's own plug-in commands.
-  AppContext context = build_context_on_large_stack();  // 5. on an 8 MiB stack
+  // The command handler with the command table and the host's own plug-in commands.
   bridge::Dispatcher dispatcher(bridge_key,
                                 bridge::CommandContext{state.get<pty::PtyMap>(), state.get<process::ProcessMap>(),
                                                        host->event_emitter()},
                                 std::move(context.permissions), host->executor(), &host->plugin_commands());
 
-  // 6. The main window and its web view.
-  const AppSettings& settings = context.settings;
-  shell::WindowConfig config;
-  config.label = settings.window.label;
-  config.title = settings.window.title;
-  config.width = settings.window.width;
-  config.height = settings.window.height;
-  config.min_width = settings.window.min_width;
-  config.min_height = settings.window.min_height;
-  config.background = settings.window.background;
-  config.app_identifier = settings.identifier;
-  config.product_name = settings.product_name;
-  config.package_name = settings.package_name;
-  config.version = settings.version;
-  config.app_origin = settings.app_origin;
-  config.start_url = settings.use_dev_server ? std::string(settings.dev_server_url) : std::string(settings.app_origin) + "/";
-  if (settings.use_dev_server) config.dev_server_origin = "http://127.0.0.1:1422";
-  config.bridge_key = bridge_key;
-  config.automation = automation;
+  shell::WindowConfig config = main_window_config(context.settings, bridge_key, automation);
   // Terminal sessions belong to the document that opened them: once another document replaced
   // it (a reload, the reload after a crashed web process), nobody can reach them any more.
   // Background programs started with spawn_process are meant to outlive the page and stay.
@@ -107,7 +116,7 @@ int run(int argc, char** argv) {
     fail_build(e.what());
   }
 
-  // 7. Until the window closes. Then exit at once: nothing is drained or joined, so a shell,
+  // Until the window closes. Then exit at once: nothing is drained or joined, so a shell,
   // a background program or an assistant call still in flight cannot hold the process open.
   host->run();
   std::fflush(nullptr);

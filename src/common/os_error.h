@@ -10,7 +10,7 @@ namespace qlm {
 
 inline std::string os_error_text(int error_number) { return std::system_category().message(error_number); }
 
-inline std::string describe_os_error(int error_number) {
+inline std::string os_error_text_with_number(int error_number) {
   return os_error_text(error_number) + " (os error " + std::to_string(error_number) + ")";
 }
 

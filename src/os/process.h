@@ -5,11 +5,14 @@
 #include "common/outcome.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qlm::os {
+
+class ChildHandle;  // the platform's handle on a started child (POSIX: posix/child_handle.h)
 
 // What a program wrote and how it ended, after both output streams closed and it was reaped.
 struct CapturedRun {
@@ -50,10 +53,10 @@ class ChildProcess {
 
  private:
   friend struct ChildProcessAccess;
-  ChildProcess(uint32_t id, int handle) : id_(id), handle_(handle) {}
+  ChildProcess(uint32_t id, std::unique_ptr<ChildHandle> handle);
 
   uint32_t id_ = 0;
-  int handle_ = -1;  // pidfd on Linux
+  std::unique_ptr<ChildHandle> handle_;  // none once moved from or released
 };
 
 // Starts `program` in the background with the host's standard streams, environment and

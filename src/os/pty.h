@@ -1,6 +1,6 @@
 #pragma once
 // The pseudo-terminal seam: the few operations the terminal-session commands ask of
-// the operating system. The POSIX backend is os/posix/pty_posix.cpp; a Windows (ConPTY)
+// the operating system. The POSIX backend is os/posix/pty_*_posix.cpp; a Windows (ConPTY)
 // backend would implement the same declarations.
 //
 // Errors are plain texts: the failing component's own description (for example the system's

@@ -3,7 +3,7 @@
 
 #include "bridge/dispatcher.h"
 #include "bridge/worker_pool.h"
-#include "bridge/z85.h"
+#include "bridge/bridge_key.h"
 #include "commands/process/process_map.h"
 #include "commands/pty/pty_map.h"
 #include "shell/plugin_commands.h"

@@ -42,9 +42,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// NEXT_PTY_ID as it was before any test ran.
-const uint32_t kInitialNextId = NEXT_PTY_ID.load();
-
 constexpr auto kTimeout = 30s;
 const std::string kEuro = "\xE2\x82\xAC";
 const std::string kReplacement = "\xEF\xBF\xBD";
@@ -253,7 +250,23 @@ class PtyTest : public ::testing::Test {
 
 // ---- ids and unknown ids ----
 
-TEST(PtyIds, CounterStartsAtOne) { EXPECT_EQ(kInitialNextId, 1u); }
+// The first session a process opens is numbered 1: asked of a fresh copy of this program, as
+// the other tests here open sessions of their own.
+TEST(PtyIds, FirstSessionOfAProcessIsNumberedOne) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes the program: no session yet
+  EXPECT_EXIT(
+      {
+        setenv("SHELL", "/bin/sh", 1);
+        PtyMap map;
+        const CommandResult r = spawn_pty(map, 80, 24);
+        const bool numbered_one = r.is_ok() && r.value().get<uint32_t>() == 1;
+        if (r.is_ok()) kill_pty(map, r.value().get<uint32_t>());
+        std::_Exit(numbered_one ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
 
 TEST_F(PtyTest, IdsRiseAcrossKills) {
   const uint32_t first = NEXT_PTY_ID.load();

@@ -1,6 +1,7 @@
 #include "os/process.h"
 
 #include "common/os_error.h"
+#include "os/posix/child_handle.h"
 #include "os/posix/unique_fd.h"
 
 #include <fcntl.h>
@@ -10,13 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// This glibc header lacks the C++ linkage guards of its siblings.
-extern "C" {
-#include <sys/pidfd.h>
-}
-
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -29,7 +26,9 @@ namespace qlm::os {
 using posix::UniqueFd;
 
 struct ChildProcessAccess {
-  static ChildProcess make(uint32_t id, int handle) { return ChildProcess(id, handle); }
+  static ChildProcess make(uint32_t id, std::unique_ptr<ChildHandle> handle) {
+    return ChildProcess(id, std::move(handle));
+  }
 };
 
 namespace {
@@ -128,7 +127,7 @@ std::string describe_start_error(int error_number, const std::string& program, c
   bool has_nul = contains_nul(program);
   for (const std::string& arg : args) has_nul = has_nul || contains_nul(arg);
   if (error_number == EINVAL && has_nul) return "the program name or an argument contains a NUL character";
-  return describe_os_error(error_number);
+  return os_error_text_with_number(error_number);
 }
 
 // Reads both pipes until each reports end of input, whichever fills first.
@@ -180,14 +179,14 @@ Outcome<CapturedRun> run_captured(const std::string& program, const std::vector<
   std::optional<Pipe> input = make_pipe(error_number);
   std::optional<Pipe> output = input ? make_pipe(error_number) : std::nullopt;
   std::optional<Pipe> errors = output ? make_pipe(error_number) : std::nullopt;
-  if (!errors) return Out::error(describe_os_error(error_number));
+  if (!errors) return Out::error(os_error_text_with_number(error_number));
 
   FileActions actions;
   for (auto [fd, target] : {std::pair{input->read_end.get(), STDIN_FILENO},
                             std::pair{output->write_end.get(), STDOUT_FILENO},
                             std::pair{errors->write_end.get(), STDERR_FILENO}}) {
     if (const int rc = ::posix_spawn_file_actions_adddup2(actions.get(), fd, target); rc != 0) {
-      return Out::error(describe_os_error(rc));
+      return Out::error(os_error_text_with_number(rc));
     }
   }
   pid_t pid = 0;
@@ -215,61 +214,47 @@ Outcome<ChildProcess> spawn_background(const std::string& program, const std::ve
     return Out::error(describe_start_error(rc, program, args));
   }
   // Nothing reaps our children behind our back, so the id cannot have been reused yet.
-  const int handle = ::pidfd_open(pid, 0);
-  if (handle < 0) {
+  UniqueFd pidfd = open_pidfd(pid);
+  if (!pidfd) {
     const int error_number = errno;
     ::kill(pid, SIGKILL);
     wait_for_exit_code(pid);
-    return Out::error(describe_os_error(error_number));
+    return Out::error(os_error_text_with_number(error_number));
   }
-  return Out::ok(ChildProcessAccess::make(static_cast<uint32_t>(pid), handle));
+  return Out::ok(ChildProcessAccess::make(static_cast<uint32_t>(pid),
+                                          std::make_unique<ChildHandle>(pid, std::move(pidfd))));
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : id_(other.id_), handle_(std::exchange(other.handle_, -1)) {}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) ::close(handle_);
-    id_ = other.id_;
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-ChildProcess::~ChildProcess() {
-  if (handle_ >= 0) ::close(handle_);
-}
+ChildProcess::ChildProcess(uint32_t id, std::unique_ptr<ChildHandle> handle) : id_(id), handle_(std::move(handle)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept = default;
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept = default;
+ChildProcess::~ChildProcess() = default;
 
 bool ChildProcess::has_exited() const {
-  if (handle_ < 0) return true;
+  if (!handle_) return true;
   siginfo_t info{};
   // WNOWAIT: only look; the program stays unreaped and its id reserved.
-  if (::waitid(P_PIDFD, static_cast<id_t>(handle_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
+  if (handle_->wait(info, WEXITED | WNOHANG | WNOWAIT) != 0) return true;
   return info.si_pid != 0;
 }
 
 Outcome<void> ChildProcess::terminate() {
-  if (handle_ < 0) return Outcome<void>::ok();
-  if (::pidfd_send_signal(handle_, SIGKILL, nullptr, 0) == 0) return Outcome<void>::ok();
-  const int error_number = errno;
+  if (!handle_) return Outcome<void>::ok();
+  const int error_number = signal_pidfd(handle_->pidfd(), SIGKILL);
+  if (error_number == 0) return Outcome<void>::ok();
   if (error_number == ESRCH || has_exited()) return Outcome<void>::ok();
-  return Outcome<void>::error(describe_os_error(error_number));
+  return Outcome<void>::error(os_error_text_with_number(error_number));
 }
 
 void ChildProcess::release_and_reap() && {
-  const int handle = std::exchange(handle_, -1);
-  if (handle < 0) return;
+  std::shared_ptr<ChildHandle> handle = std::move(handle_);
+  if (!handle) return;
   siginfo_t info{};
-  if (::waitid(P_PIDFD, static_cast<id_t>(handle), &info, WEXITED | WNOHANG) != 0 || info.si_pid != 0) {
-    ::close(handle);  // reaped, or nothing left to reap
-    return;
-  }
+  if (handle->wait(info, WEXITED | WNOHANG) != 0 || info.si_pid != 0) return;  // reaped, or nothing left to reap
+  // The last copy of the handle closes it, once the program is reaped.
   auto reap_when_ended = [handle] {
     siginfo_t ended{};
-    while (::waitid(P_PIDFD, static_cast<id_t>(handle), &ended, WEXITED) != 0 && errno == EINTR) {
-    }
-    ::close(handle);
+    handle->wait(ended, WEXITED);
   };
   try {
     std::thread(reap_when_ended).detach();

@@ -49,7 +49,7 @@ Outcome<TcpListener> TcpListener::bind(const std::string& ipv4_address, uint16_t
     return Out::error("invalid IPv4 address: " + ipv4_address);
   }
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return Out::error(describe_os_error(errno));
+  if (!fd) return Out::error(os_error_text_with_number(errno));
   // Lets the port be bound again while the last served connection sits in TIME_WAIT. On Linux
   // this does not let a second socket listen on a port that is still being listened on.
   const int reuse = 1;
@@ -58,7 +58,7 @@ Outcome<TcpListener> TcpListener::bind(const std::string& ipv4_address, uint16_t
       ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd.get(), backlog) != 0 ||
       ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return Out::error(describe_os_error(errno));
+    return Out::error(os_error_text_with_number(errno));
   }
   return Out::ok(TcpListener(std::move(fd), ntohs(address.sin_port)));
 }
@@ -68,7 +68,7 @@ Outcome<TcpStream> TcpListener::accept() {
   do {
     connection = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
   } while (connection < 0 && errno == EINTR);
-  if (connection < 0) return Outcome<TcpStream>::error(describe_os_error(errno));
+  if (connection < 0) return Outcome<TcpStream>::error(os_error_text_with_number(errno));
   return Outcome<TcpStream>::ok(TcpStream(UniqueFd(connection)));
 }
 

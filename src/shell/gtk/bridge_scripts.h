@@ -9,16 +9,19 @@
 // call costs no extra task on the way out or back, and no other frame can dispatch events on
 // this window (a frame from another origin cannot touch it at all).
 
+//
+// The scripts are client/host/page-bridge.ts and client/host/relay.ts, built at build time into
+// the generated host_scripts.h together with the event and handler names they share with the
+// host (client/host/bridge-names.json): kHostEvent, kBridgeCallEvent, kBridgeReplyEvent,
+// kBridgeTextEvent, kBridgeHandler.
+
+#include "host_scripts.h"
+
 #include <string>
 
 namespace qlm::shell::gtk {
 
 inline constexpr const char* kBridgeWorld = "qlm-bridge";
-inline constexpr const char* kBridgeHandler = "qlm";
-inline constexpr const char* kHostEvent = "qlm-host-event";
-inline constexpr const char* kBridgeCallEvent = "qlm-bridge-call";
-inline constexpr const char* kBridgeReplyEvent = "qlm-bridge-reply";
-inline constexpr const char* kBridgeTextEvent = "qlm-bridge-text";
 
 std::string page_bridge_script(const std::string& window_label);
 std::string relay_script(const std::string& bridge_key);

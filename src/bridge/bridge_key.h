@@ -1,5 +1,6 @@
 #pragma once
-// Z85 (ZeroMQ RFC 32): 4 bytes → 5 printable characters.
+// The per-process bridge key, and the Z85 encoding (ZeroMQ RFC 32: 4 bytes → 5 printable
+// characters) that makes it printable.
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "bridge/z85.h"
+#include "bridge/bridge_key.h"
 
 #include "os/random.h"
 
