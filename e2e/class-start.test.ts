@@ -108,8 +108,10 @@ describe("a class going live while the student looks elsewhere", () => {
     t.diagnostic(`received: ${JSON.stringify(notice)}`);
     assert.equal(notice.summary, PYTHON);
     assert.equal(notice.body, BODY);
-    assert.ok(notice.appIcon !== "" || "image-data" in notice.hints || "image_data" in notice.hints || "desktop-entry" in notice.hints,
-      `the notification names the program's icon: ${JSON.stringify(notice)}`);
+    // The program's icon and desktop entry, and a "Join" action beside the default one.
+    assert.equal(notice.appIcon, "com.quillmont.student");
+    assert.equal(notice.hints["desktop-entry"], "com.quillmont.student");
+    assert.deepEqual(notice.actions, ["default", "Join"]);
     assert.equal(windowWantsAttention(), true);
 
     service.invoke(notice.id, "default");
@@ -119,7 +121,7 @@ describe("a class going live while the student looks elsewhere", () => {
     service.clear();
   });
 
-  test("none while the window is active, none with the setting off, and the setting is remembered", async () => {
+  test("none while the window is active, none with the setting off, the setting is remembered, and a second going-live replaces the notification", async () => {
     await driver.executeScript("history.back()");
     await waitForBadge(driver, "LIVE — Join");
     await windowActive(driver, true);
@@ -130,7 +132,8 @@ describe("a class going live while the student looks elsewhere", () => {
 
     await driver.findElement(By.css('header button[aria-label="Class start notifications"]')).click();
     await waitInPage(driver, `${BELL}.getAttribute("aria-pressed") === "false"`);
-    await driver.executeScript("location.reload()");
+    await driver.executeScript("window.__beforeReload = true; location.reload()");
+    await waitInPage(driver, `!window.__beforeReload && ${BELL} !== null`, 30_000);
     await waitForBadge(driver, "LIVE — Join");
     assert.equal(await driver.executeScript(`return ${BELL}.getAttribute("aria-pressed")`), "false");
     await nextGoingLive(0);
@@ -144,6 +147,10 @@ describe("a class going live while the student looks elsewhere", () => {
       received.map((n) => [n.summary, n.body]),
       [[PYTHON, BODY]],
     );
+    // The same course going live again: its notification takes the place of the earlier one.
+    const again = await nextGoingLive(2);
+    assert.equal(again.length, 2, JSON.stringify(again));
+    assert.deepEqual([again[1].summary, again[1].replacesId], [PYTHON, again[0].id]);
   });
 
   test("a frame from another origin asking for notification permission is refused", async () => {

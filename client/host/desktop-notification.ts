@@ -16,12 +16,12 @@ export function windowIsActive(): boolean {
   return document.visibilityState === "visible" && document.hasFocus();
 }
 
-// Kept until activated or replaced, so that activation still finds its handler.
+// Kept until activated or replaced, so that activation still finds its handler. The host puts a
+// notice with a known tag in the place of the earlier one on the desktop.
 const shown = new Map<string, Notification>();
 
 export function showDesktopNotice(notice: DesktopNotice): void {
   if (typeof Notification === "undefined" || Notification.permission !== "granted") return;
-  shown.get(notice.tag)?.close();
   const notification = new Notification(notice.title, { body: notice.body, tag: notice.tag });
   shown.set(notice.tag, notification);
   notification.onclick = () => {

@@ -1,8 +1,9 @@
 #pragma once
 // Desktop notifications from the page: the permission is granted up front to the program's own
-// origins and refused to every other origin (a frame from elsewhere asking gets no); the web engine
-// hands each notification to the desktop's notification service. While a notification waits the
-// window asks for attention; activating the notification raises the window.
+// origins and refused to every other origin (a frame from elsewhere asking gets no). Each
+// notification goes to the desktop's notification service with the program's name and icon and a
+// "Join" action; a later one with the same tag replaces it. While one waits the window asks for
+// attention; activating it raises the window and tells the page.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -15,8 +16,8 @@ namespace qlm::shell::gtk {
 // Grants notifications to `own_origins` (as "scheme://host[:port]") before any page loads.
 void grant_notifications(WebKitWebContext* context, const std::vector<std::string>& own_origins);
 
-// Refuses notification permission requests, raises `window` when a notification is activated and
-// keeps its urgency hint from a notification shown while it is not active until it is activated.
-void attach_desktop_notifications(GtkWindow* window, WebKitWebView* view);
+// `app_name` and `icon_name` (also the desktop entry's name) are what the service shows.
+void attach_desktop_notifications(GtkWindow* window, WebKitWebView* view, const std::string& app_name,
+                                  const std::string& icon_name);
 
 }  // namespace qlm::shell::gtk

@@ -92,7 +92,7 @@ class GtkWindowHost : public WindowHost {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     page_loading_.attach(view_, *navigation_, config_.start_url, config_.on_new_document);
     g_signal_connect(view_, "close", G_CALLBACK(&GtkWindowHost::on_view_close), this);
-    attach_desktop_notifications(GTK_WINDOW(window_), view_);
+    attach_desktop_notifications(GTK_WINDOW(window_), view_, config_.product_name, config_.app_identifier);
     // The page, and in its place the message shown when its web process keeps ending.
     GtkWidget* content = gtk_stack_new();
     crash_recovery_.attach(GTK_STACK(content), view_, page_loading_, config_.start_url);
