@@ -33,7 +33,8 @@ export class StudentBrowser {
   async openLink(link: string): Promise<string> {
     const page = await this.context.newPage();
     await page.goto(link);
-    await page.waitForSelector('body[data-state="done"], body[data-state="error"]', { timeout: 30_000 });
+    // Generous: the relay's callable function starts cold, slowly on a busy machine.
+    await page.waitForSelector('body[data-state="done"], body[data-state="error"]', { timeout: 120_000 });
     const state = await page.evaluate(() => `${document.body.dataset.state}: ${document.body.textContent?.trim()}`);
     await page.close();
     return state;

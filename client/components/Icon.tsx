@@ -6,6 +6,8 @@ import type { LucideIcon, LucideProps } from "lucide-solid";
 import ArrowLeftIcon from "lucide-solid/icons/arrow-left";
 import ArrowRightIcon from "lucide-solid/icons/arrow-right";
 import ArrowUpIcon from "lucide-solid/icons/arrow-up";
+import BellIcon from "lucide-solid/icons/bell";
+import BellOffIcon from "lucide-solid/icons/bell-off";
 import BookOpenIcon from "lucide-solid/icons/book-open";
 import CheckIcon from "lucide-solid/icons/check";
 import ChevronRightIcon from "lucide-solid/icons/chevron-right";
@@ -38,6 +40,8 @@ const ICONS = {
   "arrow-left": ArrowLeftIcon,
   "arrow-right": ArrowRightIcon,
   "arrow-up": ArrowUpIcon,
+  "bell": BellIcon,
+  "bell-off": BellOffIcon,
   "book-open": BookOpenIcon,
   "check": CheckIcon,
   "chevron-right": ChevronRightIcon,

@@ -233,6 +233,18 @@ describe("lobby", () => {
     expect(fake.signOuts).toBe(1);
   });
 
+  it("turns class start notifications off and on from the header, and stores the choice", async () => {
+    renderLobby();
+    const bell = screen.getByRole("button", { name: "Class start notifications" });
+    expect([bell.getAttribute("aria-pressed"), bell.title]).toEqual(["true", "Turn off class start notifications"]);
+    fireEvent.click(bell);
+    expect([bell.getAttribute("aria-pressed"), bell.title]).toEqual(["false", "Turn on class start notifications"]);
+    expect(localStorage.getItem("qlm_class_notifications")).toBe("off");
+    fireEvent.click(bell);
+    expect(bell.getAttribute("aria-pressed")).toBe("true");
+    expect(localStorage.getItem("qlm_class_notifications")).toBe("on");
+  });
+
   it("cuts a long description to one line", async () => {
     renderLobby();
     await loaded([readCourse("long", { title: "Long", description: "word ".repeat(200), status: "published" })]);

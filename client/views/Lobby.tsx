@@ -13,6 +13,10 @@ import type { Course } from "../../model/records";
 import { cardTarget, selfPacedTarget, visibleCourses } from "./lobby/course-list";
 import { CourseCard } from "./lobby/CourseCard";
 import { createLiveMap } from "./lobby/live-map";
+import { withClassStartNotices } from "./lobby/class-start-notices";
+import { classNoticesEnabled } from "./lobby/class-notices-setting";
+import { ClassNoticesButton } from "./lobby/ClassNoticesButton";
+import { showDesktopNotice, windowIsActive } from "../host/desktop-notification";
 
 type CatalogueRequest = { state: "loading" } | { state: "failed" } | { state: "loaded"; courses: Course[] };
 
@@ -35,7 +39,16 @@ export default function Lobby(): JSX.Element {
     return visibleCourses(current.state === "loaded" ? current.courses : [], studentAccess());
   });
 
-  const liveMap = createLiveMap(watchLiveSession);
+  // A class going live while the student looks elsewhere is announced on the desktop.
+  const liveMap = createLiveMap(
+    withClassStartNotices(watchLiveSession, {
+      titleOf: (id) => courses().find((course) => course.id === id)?.title,
+      windowActive: windowIsActive,
+      enabled: classNoticesEnabled,
+      show: showDesktopNotice,
+      join: (id) => navigate(cardTarget({ id, mode: "live" })),
+    }),
+  );
   // Every change of the listed courses replaces all watchers.
   createEffect(on(courses, (list) => liveMap.follow(list)));
   onCleanup(() => liveMap.stop());
@@ -62,6 +75,7 @@ export default function Lobby(): JSX.Element {
         </div>
         <div class="flex-1" />
         <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>{currentUser()?.email ?? ""}</span>
+        <ClassNoticesButton />
         <ThemeButton />
         <SignOutButton onClick={signOut} />
       </header>

@@ -8,6 +8,7 @@
 #include "shell/gtk/bridge_transport.h"
 #include "shell/gtk/content_scheme.h"
 #include "shell/gtk/crash_recovery.h"
+#include "shell/gtk/desktop_notifications.h"
 #include "shell/gtk/inspector.h"
 #include "shell/gtk/page_loading.h"
 #include "shell/gtk/plugin_window.h"
@@ -50,6 +51,7 @@ class GtkWindowHost : public WindowHost {
 
     context_ = create_web_context(config_.app_identifier);
     serve_content_scheme(context_, content);
+    grant_notifications(context_, origins);
     if (config_.automation) automation_.allow(context_, config_.package_name, config_.version, &view_);
 
     content_manager_ = webkit_user_content_manager_new();
@@ -97,6 +99,7 @@ class GtkWindowHost : public WindowHost {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     page_loading_.attach(view_, *navigation_, config_.start_url, config_.on_new_document);
     g_signal_connect(view_, "close", G_CALLBACK(&GtkWindowHost::on_view_close), this);
+    attach_desktop_notifications(GTK_WINDOW(window_), view_, config_.product_name, config_.app_identifier);
     // The page, and in its place the message shown when its web process keeps ending.
     GtkWidget* content = gtk_stack_new();
     crash_recovery_.attach(GTK_STACK(content), view_, page_loading_, config_.start_url);
