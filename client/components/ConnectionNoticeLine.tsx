@@ -7,7 +7,6 @@ import { Icon } from "./Icon";
 export function ConnectionNoticeLine(props: { notice: ConnectionNotice | null; onRetry: () => void }): JSX.Element {
   return (
     <div
-      role="status"
       aria-live="polite"
       class="fixed flex justify-center"
       style={{ top: "60px", left: 0, right: 0, "z-index": 45, "pointer-events": "none" }}

@@ -219,7 +219,7 @@ describe("lobby", () => {
     expect(line()).toBe(null);
     setLost(true);
     expect(line()).toBeTruthy();
-    expect(line()!.closest('[role="status"]')!.getAttribute("aria-live")).toBe("polite");
+    expect(line()!.closest("[aria-live]")!.getAttribute("aria-live")).toBe("polite");
     setLost(false);
     expect(line()).toBe(null);
     fake.lost = null;

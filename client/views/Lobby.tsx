@@ -70,7 +70,7 @@ export default function Lobby(): JSX.Element {
         <p style={{ "font-size": "13px", color: "var(--color-fg-muted)", "margin-bottom": "32px" }}>
           Click a course to join — you'll be admitted automatically when class begins.
         </p>
-        <div role="status" aria-live="polite">
+        <div aria-live="polite">
           <Show when={connection.lost()}>
             <p data-connection-line style={{ "font-size": "12px", color: "var(--color-fg-muted)", "margin-bottom": "12px" }}>
               Reconnecting… Courses and live badges will update when the connection is back.

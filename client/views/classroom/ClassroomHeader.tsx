@@ -126,7 +126,6 @@ export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
 function LivePill(props: { reconnecting: boolean }): JSX.Element {
   return (
     <div
-      role="status"
       aria-live="polite"
       data-live-pill={props.reconnecting ? "reconnecting" : "live"}
       class="flex items-center flex-shrink-0 rounded-full"
