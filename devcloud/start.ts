@@ -25,9 +25,11 @@ import { loadCloudRules } from "./cloud-rules.ts";
 import { syncCourseAccess } from "./course-access-sync.ts";
 import { startEmulators } from "./emulators.ts";
 import { STATUS_PATH, STATUS_SERVICE_NAME, startSiteServer } from "./mailbox/site-server.ts";
+import { ClientGate } from "./client-gate.ts";
 import { assertPortsFree } from "./port-check.ts";
 import { loadSeed, type SeedTargets } from "./seed/load.ts";
 import { startDatabase, startFirestore } from "./services.ts";
+import { handleControl } from "./test-controls.ts";
 
 export const SEED_TARGETS: SeedTargets = {
   projectId: PROJECT_ID,
@@ -88,7 +90,8 @@ export async function localCloudRunning(): Promise<boolean> {
   const parts: [string, Promise<Response | null>][] = [
     ["Auth emulator", answers(`${LOCAL_CLOUD_URLS.auth}/emulator/v1/projects/${PROJECT_ID}/config`)],
     ["Functions emulator", answers(`${LOCAL_CLOUD_URLS.functions}/${PROJECT_ID}/us-central1/getStudentAccess`, { method: "POST", headers: { "content-type": "application/json" }, body: '{"data":null}' })],
-    ["Firestore", answers(`${LOCAL_CLOUD_URLS.firestore}/v1/projects/${PROJECT_ID}/databases/(default)/documents:batchGet`, { method: "POST", body: '{"documents":[]}' })],
+    // As the cloud's own side, so a network cut that a test made does not count as a missing part.
+    ["Firestore", answers(`${LOCAL_CLOUD_URLS.firestore}/v1/projects/${PROJECT_ID}/databases/(default)/documents:batchGet`, { method: "POST", body: '{"documents":[]}', headers: { authorization: "Bearer owner" } })],
     ["Realtime Database", answers(`${LOCAL_CLOUD_URLS.database}/.json?ns=${DATABASE_NAMESPACE}&shallow=true`, { headers: { authorization: "Bearer owner" } })],
   ];
   const missing: string[] = [];
@@ -139,9 +142,13 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
     const rules = loadCloudRules();
     const relayPage = await buildRelayPage(localRelaySettings());
 
-    const database = await startDatabase({ host: HOST, port: DATABASE_PORT, rules: rules.database });
+    // Students' clients are kept out until the data set is loaded: after a restart they meet an
+    // outage and then the data, never an empty database that refuses their listens.
+    const gate = new ClientGate({ loaded: false });
+    let loaded = false;
+    const database = await startDatabase({ host: HOST, port: DATABASE_PORT, rules: rules.database, gate });
     stops.push(() => database.close());
-    const firestore = await startFirestore({ host: HOST, port: FIRESTORE_PORT, projectId: PROJECT_ID, rules: rules.firestore });
+    const firestore = await startFirestore({ host: HOST, port: FIRESTORE_PORT, projectId: PROJECT_ID, rules: rules.firestore, gate });
     stops.push(() => firestore.close());
     // What the deployed function syncCourseAccess does, for every writer of the roster.
     syncCourseAccess({ database: database.database(DATABASE_NAMESPACE), firestore: firestore.store, projectId: PROJECT_ID });
@@ -170,10 +177,14 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
       relayPage,
       authEmulatorUrl: LOCAL_CLOUD_URLS.auth,
       relayConnectOrigins: [LOCAL_CLOUD_URLS.auth, LOCAL_CLOUD_URLS.functions],
+      controls: (method, url) => handleControl(method, url, { gate, database: database.database(DATABASE_NAMESPACE) }),
+      ready: () => loaded,
     });
     stops.push(() => site.close());
 
     await loadSeed(SEED_TARGETS);
+    gate.markLoaded();
+    loaded = true;
   } catch (error) {
     await stopAll();
     throw error;

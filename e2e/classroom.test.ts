@@ -10,7 +10,8 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
-import { readQuestions, restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
+import { readQuestions, restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeLiveSessionAt, writeSession } from "./instructor.ts";
+import { stepButton, stepGuide, waitForGuide } from "./classroom-page.ts";
 import { assertTabReachesEveryControl } from "./keyboard.ts";
 import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
@@ -22,14 +23,7 @@ const STREAM = "M7lc1UVf-VE";
 
 /** The instructor's session at lesson.step.action of the live course. */
 async function instructorAt(lesson: number, step: number, action = 0, stream: string | null = STREAM): Promise<void> {
-  await writeSession(COURSE, {
-    live: true,
-    cursor: `${COURSE}.${lesson}.${step}.${action}`,
-    activeLessonId: LESSON_IDS[lesson],
-    activeStepId: "",
-    ...(stream === null ? {} : { stream_id: stream }),
-    started_at: Date.now() - 60_000,
-  });
+  await writeLiveSessionAt(COURSE, LESSON_IDS, { lesson, step, action }, stream);
 }
 
 const broadcast = (lesson: number, step: number, action: number, record: Record<string, unknown>) =>
@@ -47,35 +41,8 @@ async function waitForStream(driver: WebDriver, reload: number): Promise<void> {
 
 const button = (driver: WebDriver, label: string) => driver.findElement(By.css(`button[aria-label="${label}"]`));
 
-const stepButton = (driver: WebDriver, n: string) => driver.findElement(By.xpath(`//button[.//span[@data-step-number and text()="${n}"]]`));
 const lessonRow = (driver: WebDriver, title: string) => driver.findElement(By.xpath(`//li/button[.//span[text()="${title}"]]`));
 const textButton = (driver: WebDriver, text: string) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
-
-/** What the step guide shows: the counter, the lock pill, the status line and whether Next is offered. */
-async function stepGuide(driver: WebDriver): Promise<{ counter: string; pill: string; status: string; next: boolean; locked: string[] }> {
-  return driver.executeScript(
-    `const text = document.body.innerText;
-     const find = (options) => options.find((o) => text.includes(o)) ?? "";
-     return {
-       counter: (text.match(/Step \\d+ \\/ \\d+/) ?? [""])[0],
-       pill: find(["REVIEW MODE", "Review mode", "LIVE STEP LOCK", "Live step lock"]).toLowerCase(),
-       status: (text.match(/Instructor is on step \\d+|You are on the live step/) ?? [""])[0],
-       next: [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Next"),
-       locked: [...document.querySelectorAll("button[disabled] [data-step-number]")].map((s) => s.textContent),
-     };`,
-  );
-}
-
-async function waitForGuide(driver: WebDriver, expected: Partial<Awaited<ReturnType<typeof stepGuide>>>): Promise<void> {
-  const deadline = Date.now() + 20_000;
-  let last: Awaited<ReturnType<typeof stepGuide>> | undefined;
-  while (Date.now() < deadline) {
-    last = await stepGuide(driver);
-    if (Object.entries(expected).every(([key, value]) => JSON.stringify(last![key as keyof typeof last]) === JSON.stringify(value))) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.deepEqual(last, { ...last, ...expected }, "the step guide never showed what was expected");
-}
 
 async function pressedMode(driver: WebDriver): Promise<string | null> {
   return driver.executeScript<string | null>(

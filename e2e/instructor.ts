@@ -25,6 +25,26 @@ export async function writeBroadcast(courseId: string, lessonId: string, action:
   await writeNode(`broadcasts/${encodeURIComponent(courseId)}/${encodeURIComponent(lessonId)}/current`, action);
 }
 
+/**
+ * Starts or moves the live class of `courseId`: the instructor at lesson.step.action, `lessonIds`
+ * being the course's lessons in teaching order; the stream is left out when `stream` is null.
+ */
+export async function writeLiveSessionAt(
+  courseId: string,
+  lessonIds: readonly string[],
+  at: { lesson: number; step: number; action?: number },
+  stream: string | null,
+): Promise<void> {
+  await writeSession(courseId, {
+    live: true,
+    cursor: `${courseId}.${at.lesson}.${at.step}.${at.action ?? 0}`,
+    activeLessonId: lessonIds[at.lesson],
+    activeStepId: "",
+    ...(stream === null ? {} : { stream_id: stream }),
+    started_at: Date.now() - 60_000,
+  });
+}
+
 /** Puts the session node of `courseId` back as the demo data set has it (relative to now). */
 export async function restoreSeededSession(courseId: string): Promise<void> {
   await writeSession(courseId, liveNodes(Date.now()).sessions[courseId] ?? null);

@@ -7,6 +7,7 @@ import { CourseAccessGuard } from "./CourseAccessGuard";
 import { currentUser } from "../signin/auth-store";
 import { AssistantChat } from "../components/chat/AssistantChat";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
+import { ConnectionNoticeLine } from "../components/ConnectionNoticeLine";
 import { LessonPlan } from "../components/LessonPlan";
 import { StepGuide } from "../components/StepGuide";
 import { TerminalPanel } from "../components/terminal/TerminalPanel";
@@ -14,7 +15,10 @@ import { TerminalTitleBar } from "../components/terminal/TerminalTitleBar";
 import { youtubeEmbedUrl } from "../components/youtube-video-id";
 import { getCourse, getLessons } from "../data/page-catalogue-store";
 import { classroomState } from "../data/classroom-state";
+import { connection } from "../data/connection";
 import { watchBroadcast, watchLiveSession } from "../data/page-live-feed";
+import { fetchStudentAccess } from "../signin/signin";
+import { classNotice } from "./classroom/class-notice";
 import { createClassroomModel, type ClassroomModel } from "./classroom/classroom-model";
 import { ClassroomHeader } from "./classroom/ClassroomHeader";
 import { isStreamMode, rightOffset, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
@@ -38,9 +42,25 @@ export default function Classroom(): JSX.Element {
 }
 
 function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.Element {
-  const model = createClassroomModel(props.courseId, { getCourse, getLessons, watchLiveSession, watchBroadcast, state: classroomState });
+  const model = createClassroomModel(props.courseId, {
+    getCourse,
+    getLessons,
+    watchLiveSession,
+    watchBroadcast,
+    state: classroomState,
+    onConnected: connection.onConnected,
+    recheckAccess: () => void fetchStudentAccess().catch((error: unknown) => console.error("Access check failed:", error)),
+  });
+  const notice = () =>
+    classNotice({
+      connectionLost: connection.lost(),
+      classUnreachable: model.classUnreachable(),
+      loadFailed: model.loadFailed(),
+      liveScreen: model.view().live,
+    });
   return (
     <>
+      <ConnectionNoticeLine notice={notice()} onRetry={model.retryLoad} />
       {/* Before the screens in the page's order: the terminal keeps Tab for the shell, so the
           keyboard reaches what comes before it. Only hidden while the class waits, so the
           conversation stays. */}
@@ -81,6 +101,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
         layoutMode={mode()}
         onLayoutMode={classroomState.setLayoutMode}
         onBack={props.onBack}
+        reconnecting={connection.lost()}
       />
       <div class="flex-1 min-h-0 overflow-hidden" style={{ position: "relative", background: "#0a0a0f" }}>
         <StreamLayer

@@ -1,3 +1,4 @@
+import { createSignal } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen, within } from "@solidjs/testing-library";
 import { createMemoryHistory, MemoryRouter, Route } from "@solidjs/router";
@@ -18,6 +19,8 @@ const fake = vi.hoisted(() => ({
   nodes: new Map<string, unknown>(),
   watchers: [] as { courseId: string; deliver: (s: unknown) => void; stopped: boolean }[],
   signOuts: 0,
+  lost: null as null | (() => boolean),
+  reconnect: new Set<() => void>(),
 }));
 
 vi.mock("../data/page-catalogue-store", () => ({ getPublishedCourses: () => fake.catalogue }));
@@ -29,6 +32,15 @@ vi.mock("../data/page-live-feed", () => ({
     return () => {
       watcher.stopped = true;
     };
+  },
+}));
+vi.mock("../data/connection", () => ({
+  connection: {
+    lost: () => fake.lost?.() ?? false,
+    onConnected: (run: () => void) => {
+      fake.reconnect.add(run);
+      return () => fake.reconnect.delete(run);
+    },
   },
 }));
 vi.mock("../signin/signin", () => ({
@@ -175,6 +187,42 @@ describe("lobby", () => {
     expect(screen.queryByText("No courses are available for this account yet.")).toBe(null);
     expect(log).toHaveBeenCalledWith("Course catalogue request failed:", expect.any(Error));
     log.mockRestore();
+  });
+
+  it("requests a failed catalogue again on Try again and when the connection comes back", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    renderLobby();
+    catalogue.reject(new Error("offline"));
+    const tryAgain = await screen.findByRole("button", { name: "Try again" });
+    catalogue = deferred();
+    fake.catalogue = catalogue.promise;
+    fireEvent.click(tryAgain);
+    expect(screen.queryByText("Failed to load courses.")).toBe(null);
+    catalogue.reject(new Error("still offline"));
+    expect(await screen.findByText("Failed to load courses.")).toBeTruthy();
+
+    catalogue = deferred();
+    fake.catalogue = catalogue.promise;
+    for (const run of fake.reconnect) run();
+    await loaded();
+    expect(screen.getByText("Python")).toBeTruthy();
+    expect(screen.queryByText("Failed to load courses.")).toBe(null);
+    log.mockRestore();
+  });
+
+  it("says so in one quiet line while the connection is lost, and not otherwise", async () => {
+    const [lost, setLost] = createSignal(false);
+    fake.lost = lost;
+    renderLobby();
+    await loaded();
+    const line = () => screen.queryByText(/^Reconnecting…/);
+    expect(line()).toBe(null);
+    setLost(true);
+    expect(line()).toBeTruthy();
+    expect(line()!.closest("[aria-live]")!.getAttribute("aria-live")).toBe("polite");
+    setLost(false);
+    expect(line()).toBe(null);
+    fake.lost = null;
   });
 
   it("never watches a self-paced course, replaces every watcher when the access changes, and stops them all on teardown", async () => {

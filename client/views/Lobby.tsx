@@ -1,6 +1,6 @@
 // The lobby at "/": the published courses this student may open, which of their classes are live,
 // and the way into each course.
-import { createEffect, createMemo, createSignal, For, Match, on, onCleanup, onMount, Switch, type JSX } from "solid-js";
+import { createEffect, createMemo, createSignal, For, Match, on, onCleanup, onMount, Show, Switch, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { currentUser, studentAccess } from "../signin/auth-store";
 import { signOutStudent } from "../signin/signin";
@@ -8,7 +8,9 @@ import { Icon } from "../components/Icon";
 import { markFirstScreen } from "../page/startup-marks";
 import { ThemeButton } from "../components/ThemeButton";
 import { getPublishedCourses } from "../data/page-catalogue-store";
+import { connection } from "../data/connection";
 import { watchLiveSession } from "../data/page-live-feed";
+import { createRetryingRead } from "../data/retrying-read";
 import type { Course } from "../../model/records";
 import { cardTarget, selfPacedTarget, visibleCourses } from "./lobby/course-list";
 import { CourseCard } from "./lobby/CourseCard";
@@ -18,26 +20,18 @@ import { classNoticesEnabled } from "./lobby/class-notices-setting";
 import { ClassNoticesButton } from "./lobby/ClassNoticesButton";
 import { showDesktopNotice, windowIsActive } from "../host/desktop-notification";
 
-type CatalogueRequest = { state: "loading" } | { state: "failed" } | { state: "loaded"; courses: Course[] };
-
 export default function Lobby(): JSX.Element {
   const navigate = useNavigate();
   onMount(markFirstScreen);
 
-  // Requested once per build of the lobby; a course published meanwhile shows at the next build.
-  const [request, setRequest] = createSignal<CatalogueRequest>({ state: "loading" });
-  getPublishedCourses().then(
-    (courses) => setRequest({ state: "loaded", courses }),
-    (error: unknown) => {
-      console.error("Course catalogue request failed:", error);
-      setRequest({ state: "failed" });
-    },
+  // Requested once per build of the lobby (a course published meanwhile shows at the next build);
+  // a failed request is tried again on "Try again" and when the connection comes back.
+  const catalogue = createRetryingRead<Course[]>(getPublishedCourses, connection.onConnected, (error) =>
+    console.error("Course catalogue request failed:", error),
   );
+  const request = catalogue.current;
 
-  const courses = createMemo(() => {
-    const current = request();
-    return visibleCourses(current.state === "loaded" ? current.courses : [], studentAccess());
-  });
+  const courses = createMemo(() => visibleCourses(catalogue.value() ?? [], studentAccess()));
 
   // A class going live while the student looks elsewhere is announced on the desktop.
   const liveMap = createLiveMap(
@@ -90,6 +84,13 @@ export default function Lobby(): JSX.Element {
         <p style={{ "font-size": "13px", color: "var(--color-fg-muted)", "margin-bottom": "32px" }}>
           Click a course to join — you'll be admitted automatically when class begins.
         </p>
+        <div aria-live="polite">
+          <Show when={connection.lost()}>
+            <p data-connection-line style={{ "font-size": "12px", color: "var(--color-fg-muted)", "margin-bottom": "12px" }}>
+              Reconnecting… Courses and live badges will update when the connection is back.
+            </p>
+          </Show>
+        </div>
         <Switch>
           <Match when={request().state === "loading"}>
             <div class="flex flex-col" style={{ gap: "10px" }} aria-busy="true">
@@ -109,8 +110,25 @@ export default function Lobby(): JSX.Element {
             </div>
           </Match>
           <Match when={request().state === "failed"}>
-            <div role="alert" style={{ "font-size": "13px", color: "var(--color-red)" }}>
-              Failed to load courses.
+            <div class="flex items-center" style={{ gap: "12px" }}>
+              <div role="alert" style={{ "font-size": "13px", color: "var(--color-red)" }}>
+                Failed to load courses.
+              </div>
+              <button
+                type="button"
+                class="cursor-pointer"
+                onClick={() => catalogue.retry()}
+                style={{
+                  padding: "4px 10px",
+                  "font-size": "12px",
+                  color: "var(--color-fg)",
+                  background: "none",
+                  border: "1px solid var(--color-border)",
+                  "border-radius": "8px",
+                }}
+              >
+                Try again
+              </button>
             </div>
           </Match>
           <Match when={courses().length === 0}>

@@ -2,6 +2,7 @@
 // the REST endpoints of api.ts.
 
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
+import { type ClientGate, isOwnerCredential } from "../client-gate.ts";
 import { debugEnabled, HOST } from "../config.ts";
 import { BodyTooLargeError, corsHeaders, listen, logDebug, readBody } from "../net.ts";
 import { FirestoreApi } from "./api.ts";
@@ -16,6 +17,8 @@ export interface FirestoreOptions {
   projectId?: string;
   /** The security rules; without them everyone may read and write everything. */
   rules?: FirestoreRules;
+  /** When clients are admitted; without it, always. */
+  gate?: ClientGate;
 }
 
 export interface FirestoreService {
@@ -36,6 +39,13 @@ export async function startFirestore(options: FirestoreOptions): Promise<Firesto
   const debug = debugEnabled();
 
   const server = createServer((req, res) => {
+    // While the gate is closed a client's request meets a dead connection, as in an outage. The
+    // emulator's own endpoints (clearing, loading) are the cloud's side.
+    const ownSide = isOwnerCredential(req.headers.authorization) || (req.url ?? "").startsWith("/emulator/");
+    if (options.gate && !options.gate.isOpen() && !ownSide) {
+      res.destroy();
+      return;
+    }
     handle(api, req, res, debug).catch((err) => {
       // Only a failure while writing the answer gets here; the socket may be gone.
       if (debug) logDebug("firestore", `failed to answer: ${String(err)}`);

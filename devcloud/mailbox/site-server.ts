@@ -9,6 +9,7 @@ import { MAILBOX_PATH } from "../config.ts";
 import { RELAY_PAGE_PATH, RELAY_SCRIPT_PATH, type RelayPage } from "../../cloud/hosting/build-relay.ts";
 import { renderMailbox } from "./mailbox-page.ts";
 import { listSignInLinks } from "./sign-in-links.ts";
+import type { ControlAnswer } from "../test-controls.ts";
 
 export const STATUS_PATH = "/local-cloud/status";
 export const STATUS_SERVICE_NAME = "qlm-local-cloud";
@@ -22,6 +23,10 @@ export interface SiteServerOptions {
   authEmulatorUrl: string;
   /** The origins the relay page's script may call (the Auth and Functions emulators). */
   relayConnectOrigins: string[];
+  /** The test controls (test-controls.ts): an answer for a control request, null for any other. */
+  controls?: (method: string, url: URL) => ControlAnswer | null;
+  /** Whether the data set is loaded; the status answers 503 until then (default: at once). */
+  ready?: () => boolean;
 }
 
 export interface SiteServer {
@@ -55,6 +60,11 @@ export async function startSiteServer(options: SiteServerOptions): Promise<SiteS
   const mailboxPolicy = "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    const control = options.controls?.(req.method ?? "GET", new URL(req.url ?? "/", "http://site.invalid"));
+    if (control) {
+      send(res, control.status, "application/json", JSON.stringify(control.body));
+      return;
+    }
     if (req.method !== "GET" && req.method !== "HEAD") {
       send(res, 405, "text/plain; charset=utf-8", "Method not allowed\n", { allow: "GET, HEAD" });
       return;
@@ -81,6 +91,10 @@ export async function startSiteServer(options: SiteServerOptions): Promise<SiteS
         return;
       }
       case STATUS_PATH:
+        if (options.ready && !options.ready()) {
+          send(res, 503, "application/json", JSON.stringify({ service: STATUS_SERVICE_NAME, loading: true }));
+          return;
+        }
         send(res, 200, "application/json", JSON.stringify({ service: STATUS_SERVICE_NAME, projectId: options.projectId }));
         return;
       case "/":

@@ -13,6 +13,8 @@ import { getAt, type Json, type JsonObject, mergeAt, setAt, toStored } from "./t
 export interface Subscriber {
   listens(): Iterable<Listen>;
   push(message: DataPush): void;
+  /** Judges the subscriber's listens by the rules again, cancelling those they no longer allow. */
+  rejudgeListens?(): void;
 }
 
 /** Told of every change after it is made, with the whole tree before and after it. */
@@ -40,6 +42,14 @@ export class Database {
   /** Server-side reactions to writes (the local stand-in for database-triggered functions). */
   observe(observer: Observer): void {
     this.observers.push(observer);
+  }
+
+  /**
+   * Every open listen judged again by the rules and the data of now, those no longer allowed
+   * cancelled, as the real service does when it re-evaluates listeners (after a rules deploy).
+   */
+  rejudgeListens(): void {
+    for (const s of this.subscribers) s.rejudgeListens?.();
   }
 
   get(path: Path): Json {

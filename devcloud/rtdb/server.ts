@@ -3,7 +3,8 @@
 
 import { randomUUID } from "node:crypto";
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
-import { WebSocketServer } from "ws";
+import { type WebSocket, WebSocketServer } from "ws";
+import { type ClientGate, isAdminSdkConnection, isOwnerCredential } from "../client-gate.ts";
 import { DATABASE_NAMESPACE, debugEnabled, HOST, PROJECT_ID } from "../config.ts";
 import { BodyTooLargeError, corsHeaders, listen, logDebug, readBody } from "../net.ts";
 import { Database } from "./database.ts";
@@ -21,6 +22,8 @@ export interface DatabaseOptions {
   namespace?: string;
   /** The security rules of every namespace; without them everyone may read and write everything. */
   rules?: DatabaseRules;
+  /** When clients are admitted; without it, always. */
+  gate?: ClientGate;
 }
 
 export interface DatabaseService {
@@ -66,6 +69,11 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
       if (debug) logDebug("database", `${req.method} ${req.url} -> ${status} ${body.slice(0, 500)}`);
       res.writeHead(status, { ...cors, ...(body ? { "content-type": type } : {}) }).end(body);
     };
+    // While the gate is closed a client's request meets a dead connection, as in an outage.
+    if (options.gate && !options.gate.isOpen() && !isOwnerCredential(req.headers.authorization)) {
+      res.destroy();
+      return;
+    }
     if (req.method === "OPTIONS") return reply(204, "");
     if (url.pathname === "/.lp") return reply(501, LONG_POLLING_REFUSAL, "text/plain; charset=utf-8");
     if (url.pathname === "/.ws") return reply(426, JSON.stringify({ error: "Connect to /.ws with a WebSocket" }));
@@ -92,14 +100,28 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
   }
 
   const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_BODY_BYTES });
+  // The students' connections, which a network cut drops; firebase-admin's are kept.
+  const clientSockets = new Set<WebSocket>();
+  options.gate?.onCut(() => {
+    for (const ws of clientSockets) ws.terminate();
+  });
   server.on("upgrade", (req, socket, head) => {
     socket.on("error", () => socket.destroy());
+    const admin = isAdminSdkConnection(req.headers["user-agent"]);
+    if (options.gate && !options.gate.isOpen() && !admin) {
+      socket.destroy();
+      return;
+    }
     const url = new URL(req.url ?? "/", "http://localhost");
     if (url.pathname !== "/.ws") {
       socket.end("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nWebSocket connections go to /.ws\n");
       return;
     }
     wss.handleUpgrade(req, socket, head, (ws) => {
+      if (!admin) {
+        clientSockets.add(ws);
+        ws.on("close", () => clientSockets.delete(ws));
+      }
       const sessionId = randomUUID();
       const namespace = namespaceOf(url);
       const session = new ProtocolSession({

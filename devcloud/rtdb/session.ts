@@ -181,12 +181,12 @@ export class ProtocolSession implements Subscriber {
         const result = verifyCredential(body.cred, this.o.projectId, this.now());
         if (!result.ok) return { s: result.status, d: result.reason };
         this.auth = result.auth;
-        this.revokeRefusedListens();
+        this.rejudgeListens();
         return ok({ auth: this.auth.admin ? null : this.auth.claims, expires: this.auth.expires });
       }
       case "unauth":
         this.auth = null;
-        this.revokeRefusedListens();
+        this.rejudgeListens();
         return ok();
       case "o":
       case "om": {
@@ -223,8 +223,8 @@ export class ProtocolSession implements Subscriber {
     return client({ uid: this.auth.uid, provider, token: this.auth.claims });
   }
 
-  /** After a change of credential, listens the rules no longer allow are cancelled, as the real service does. */
-  private revokeRefusedListens(): void {
+  /** After a change of credential (or on the database's request), listens the rules no longer allow are cancelled, as the real service does. */
+  rejudgeListens(): void {
     for (const [key, listen] of this.listenMap) {
       if (this.o.database.mayRead(listen.path, this.caller())) continue;
       this.listenMap.delete(key);

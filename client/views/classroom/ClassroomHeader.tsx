@@ -1,6 +1,6 @@
 // The live screen's header: the way back, the course, the viewed lesson, the font size, the
 // theme, the live pill and the layout modes.
-import { For, type JSX } from "solid-js";
+import { For, Show, type JSX } from "solid-js";
 import { Icon, type IconName } from "../../components/Icon";
 import { ThemeButton } from "../../components/ThemeButton";
 import { FONT_MAX, FONT_MIN, HEADER_HEIGHT, LAYOUT_MODES } from "./layout";
@@ -14,6 +14,8 @@ export interface ClassroomHeaderProps {
   layoutMode: string;
   onLayoutMode: (mode: string) => void;
   onBack: () => void;
+  /** The connection has been lost for a while: the live pill says "Reconnecting…". */
+  reconnecting: boolean;
 }
 
 function Divider(): JSX.Element {
@@ -76,19 +78,7 @@ export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
 
       <ThemeButton size={28} iconSize={13} fill="var(--color-elevated)" />
 
-      <div
-        class="flex items-center flex-shrink-0 rounded-full"
-        style={{
-          gap: "6px",
-          padding: "3px 10px",
-          background: "var(--color-teal-dim)",
-          border: "1px solid rgba(45,212,191,0.3)",
-        }}
-      >
-        <span class="rounded-full" style={{ width: "6px", height: "6px", background: "var(--color-teal)", animation: "pulse-live 1.5s infinite" }} />
-        <Icon name="wifi" size={11} color="var(--color-teal)" />
-        <span style={{ "font-size": "11px", "font-weight": 600, color: "var(--color-teal)" }}>LIVE</span>
-      </div>
+      <LivePill reconnecting={props.reconnecting} />
 
       <div
         role="group"
@@ -129,6 +119,37 @@ export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
         </For>
       </div>
     </header>
+  );
+}
+
+/** LIVE while connected; "Reconnecting…" while the connection is lost. Announced politely. */
+function LivePill(props: { reconnecting: boolean }): JSX.Element {
+  return (
+    <div
+      aria-live="polite"
+      data-live-pill={props.reconnecting ? "reconnecting" : "live"}
+      class="flex items-center flex-shrink-0 rounded-full"
+      style={{
+        gap: "6px",
+        padding: "3px 10px",
+        background: props.reconnecting ? "var(--color-elevated)" : "var(--color-teal-dim)",
+        border: props.reconnecting ? "1px solid var(--color-orange)" : "1px solid rgba(45,212,191,0.3)",
+      }}
+    >
+      <Show
+        when={props.reconnecting}
+        fallback={
+          <>
+            <span class="rounded-full" style={{ width: "6px", height: "6px", background: "var(--color-teal)", animation: "pulse-live 1.5s infinite" }} />
+            <Icon name="wifi" size={11} color="var(--color-teal)" />
+            <span style={{ "font-size": "11px", "font-weight": 600, color: "var(--color-teal)" }}>LIVE</span>
+          </>
+        }
+      >
+        <Icon name="wifi-off" size={11} color="var(--color-orange)" />
+        <span style={{ "font-size": "11px", "font-weight": 600, color: "var(--color-orange)" }}>Reconnecting…</span>
+      </Show>
+    </div>
   );
 }
 

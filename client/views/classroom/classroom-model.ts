@@ -6,7 +6,9 @@
 import { batch, createEffect, createMemo, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
 import type { ClassroomNotice, ClassroomState } from "../../data/classroom-state";
 import type { Course, BroadcastAction, Lesson } from "../../../model/records";
+import { createRetryingRead } from "../../data/retrying-read";
 import type { LiveSessionSummary } from "../../data/session-summary";
+import { HEALTHY, keepsFailing, recheckAccessNow, type WatcherStatus } from "../../data/watcher";
 import { FONT_DEFAULT, largerFont, smallerFont, zoomFactor } from "./layout";
 import {
   deriveClassroom,
@@ -30,9 +32,13 @@ import { INITIAL_SOUND, moveVolume, nextStreamId, playerMessage, reloadsStream, 
 export interface ClassroomData {
   getCourse(courseId: string): Promise<Course | null>;
   getLessons(courseId: string): Promise<Lesson[]>;
-  watchLiveSession(courseId: string, deliver: (summary: LiveSessionSummary) => void): () => void;
-  watchBroadcast(courseId: string, lessonId: string, deliver: (action: BroadcastAction) => void): () => void;
+  watchLiveSession(courseId: string, deliver: (summary: LiveSessionSummary) => void, onStatus?: (status: WatcherStatus) => void): () => void;
+  watchBroadcast(courseId: string, lessonId: string, deliver: (action: BroadcastAction) => void, onStatus?: (status: WatcherStatus) => void): () => void;
   state: ClassroomState;
+  /** Calls `run` each time the connection to the cloud is made again; returns a stop function. */
+  onConnected(run: () => void): () => void;
+  /** Asks for the student's access record again; a course no longer open sends the student away. */
+  recheckAccess(): void;
 }
 
 export interface ClassroomModel {
@@ -52,7 +58,13 @@ export interface ClassroomModel {
   ptyId: Accessor<number | undefined>;
   /** The notice the toast shows, or null. */
   toast: Accessor<ClassroomNotice | null>;
+  /** The course or its lessons could not be read (tried again when the connection comes back). */
+  loadFailed: Accessor<boolean>;
+  /** The session or broadcast subscription keeps being refused or cancelled. */
+  classUnreachable: Accessor<boolean>;
 
+  /** Reads the course and lessons again after a failure. */
+  retryLoad(): void;
   selectLesson(index: number): void;
   goToStep(index: number): void;
   goBack(): void;
@@ -69,8 +81,6 @@ export interface ClassroomModel {
 
 export function createClassroomModel(courseId: string, data: ClassroomData): ClassroomModel {
   const { state } = data;
-  const [course, setCourse] = createSignal<Course | null>(null);
-  const [lessons, setLessons] = createSignal<readonly Lesson[] | null>(null);
   const [summary, setSummary] = createSignal<LiveSessionSummary | null>(null);
   const [nav, setNav] = createSignal<Navigation>(INITIAL_NAVIGATION);
   const [fontSize, setFontSize] = createSignal(FONT_DEFAULT);
@@ -81,9 +91,21 @@ export function createClassroomModel(courseId: string, data: ClassroomData): Cla
   const [hiddenNotice, setHiddenNotice] = createSignal<ClassroomNotice | null>(null);
   let player: HTMLIFrameElement | null = null;
 
-  // A failed load is left to the page's handlers for uncaught failures.
-  void data.getCourse(courseId).then(setCourse);
-  void data.getLessons(courseId).then(setLessons);
+  // A failed read says so and is tried again when the connection comes back.
+  const logLoad = (error: unknown) => console.error("Loading the course failed:", error);
+  const courseRead = createRetryingRead(() => data.getCourse(courseId), data.onConnected, logLoad);
+  const lessonsRead = createRetryingRead<readonly Lesson[]>(() => data.getLessons(courseId), data.onConnected, logLoad);
+  const course = createMemo(() => courseRead.value() ?? null);
+  const lessons = createMemo(() => lessonsRead.value() ?? null);
+  const loadFailed = () => courseRead.current().state === "failed" || lessonsRead.current().state === "failed";
+
+  // Each feed's watcher state; a refusal that persists asks whether the access is really gone.
+  const [sessionStatus, setSessionStatus] = createSignal<WatcherStatus>(HEALTHY);
+  const [broadcastStatus, setBroadcastStatus] = createSignal<WatcherStatus>(HEALTHY);
+  const follow = (set: (status: WatcherStatus) => void) => (status: WatcherStatus) => {
+    set(status);
+    if (recheckAccessNow(status)) data.recheckAccess();
+  };
 
   const live = createMemo(() => summary()?.live ?? false);
   const cursor = createMemo(() => summary()?.cursor ?? null);
@@ -131,8 +153,9 @@ export function createClassroomModel(courseId: string, data: ClassroomData): Cla
     });
     // Every summary subscribes afresh; the new subscription delivers the current action again.
     stopBroadcast?.();
-    stopBroadcast = next.activeLessonId ? data.watchBroadcast(courseId, next.activeLessonId, applyDelivered) : null;
-  });
+    setBroadcastStatus(HEALTHY);
+    stopBroadcast = next.activeLessonId ? data.watchBroadcast(courseId, next.activeLessonId, applyDelivered, follow(setBroadcastStatus)) : null;
+  }, follow(setSessionStatus));
   onCleanup(() => {
     stopSession();
     stopBroadcast?.();
@@ -165,6 +188,12 @@ export function createClassroomModel(courseId: string, data: ClassroomData): Cla
     sound,
     ptyId,
     toast,
+    loadFailed,
+    classUnreachable: () => keepsFailing(sessionStatus()) || keepsFailing(broadcastStatus()),
+    retryLoad() {
+      courseRead.retry();
+      lessonsRead.retry();
+    },
     selectLesson: (index) => setNav((n) => selectLesson(n, index, view(), lessons()?.length ?? 0)),
     goToStep: (index) => setNav((n) => goToStep(n, index, view())),
     goBack: () => setNav((n) => goBack(n, view())),

@@ -1,11 +1,17 @@
 // The lobby's live map: one session watcher per watched course, all replaced together whenever
-// the listed courses change, and the `live` each watcher last reported.
+// the listed courses change, and the `live` each watcher last reported. A watcher whose
+// subscription was cancelled shows its course as not live until it hears from the node again.
 import { createSignal, type Accessor } from "solid-js";
 import type { Course } from "../../../model/records";
 import type { LiveSessionSummary } from "../../data/session-summary";
+import type { WatcherStatus } from "../../data/watcher";
 import { watchesSession } from "./course-list";
 
-export type WatchSession = (courseId: string, deliver: (summary: LiveSessionSummary) => void) => () => void;
+export type WatchSession = (
+  courseId: string,
+  deliver: (summary: LiveSessionSummary) => void,
+  onStatus: (status: WatcherStatus) => void,
+) => () => void;
 
 export interface LiveMap {
   /** True only when the course's watcher last reported `live` true. */
@@ -41,10 +47,16 @@ export function createLiveMap(watchSession: WatchSession): LiveMap {
     const ids = courses.filter(watchesSession).map((course) => course.id);
     for (const id of ids) {
       stops.push(
-        watchSession(id, (summary) => {
-          if (mine !== generation) return;
-          setLive((map) => new Map(map).set(id, summary.live === true));
-        }),
+        watchSession(
+          id,
+          (summary) => {
+            if (mine !== generation) return;
+            setLive((map) => new Map(map).set(id, summary.live === true));
+          },
+          (status) => {
+            if (mine === generation && status.state === "waiting") setLive((map) => new Map(map).set(id, false));
+          },
+        ),
       );
     }
     setWatched(ids);

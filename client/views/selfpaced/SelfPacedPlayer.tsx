@@ -4,6 +4,9 @@
 import { createSignal, Show, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { currentUser } from "../../signin/auth-store";
+import { LOAD_FAILED_NOTICE } from "../../components/connection-notice";
+import { ConnectionNoticeLine } from "../../components/ConnectionNoticeLine";
+import { connection } from "../../data/connection";
 import { AssistantChat } from "../../components/chat/AssistantChat";
 import { Icon } from "../../components/Icon";
 import { LessonPlan } from "../../components/LessonPlan";
@@ -35,12 +38,20 @@ function videoAt(video: StepVideo | undefined, placement: "full" | "overlay"): S
 
 export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
   const navigate = useNavigate();
-  const session = createSelfPacedSession(data, { courseId: props.courseId, uid: () => currentUser()?.uid ?? null });
+  const session = createSelfPacedSession(data, {
+    courseId: props.courseId,
+    uid: () => currentUser()?.uid ?? null,
+    onConnected: connection.onConnected,
+  });
   const [ptyId, setPtyId] = createSignal<number | undefined>(undefined);
   const lastStepIndex = () => Math.max(session.steps().length - 1, 0);
 
   return (
     <div class="shell" style={{ position: "relative" }}>
+      <ConnectionNoticeLine
+        notice={session.loadFailed() ? LOAD_FAILED_NOTICE : null}
+        onRetry={session.retryLoad}
+      />
       <SelfPacedHeader
         courseTitle={session.course()?.title}
         lessonTitle={session.viewedLesson()?.title}

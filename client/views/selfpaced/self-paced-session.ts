@@ -4,6 +4,7 @@
 import { createEffect, createMemo, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
 import type { Course, CourseProgress, Lesson, Step, StepVideo, TimelineEntry } from "../../../model/records";
 import { stepKey } from "../../../model/records";
+import { createRetryingRead } from "../../data/retrying-read";
 import { TimelinePlayer, type TimelinePlayerOptions } from "../../components/replay/timeline-player";
 import {
   completedKeys,
@@ -60,6 +61,8 @@ export interface SelfPacedSession {
   hasRecording: Accessor<boolean>;
   replay: Accessor<Replay | null>;
   saveFailure: Accessor<SaveFailure | null>;
+  /** The course or its lessons could not be read (tried again when the connection comes back). */
+  loadFailed: Accessor<boolean>;
 
   selectLesson(index: number): void;
   goToStep(index: number): void;
@@ -68,12 +71,16 @@ export interface SelfPacedSession {
   markComplete(step: Step): void;
   watchRecording(): void;
   endReplay(): void;
+  /** Reads the course and lessons again after a failure. */
+  retryLoad(): void;
 }
 
 export interface SelfPacedInputs {
   courseId: string;
   /** The signed-in student's uid, or null. */
   uid: Accessor<string | null>;
+  /** Calls `run` each time the connection to the cloud is made again; without it, failed reads wait for "Try again". */
+  onConnected?: (run: () => void) => () => void;
 }
 
 /** Where the player's own failures are logged; the student sees them in the failure line. */
@@ -85,8 +92,6 @@ export function createSelfPacedSession(
   replayOptions: Omit<TimelinePlayerOptions, "onCursorChange"> = {},
 ): SelfPacedSession {
   const { courseId } = inputs;
-  const [course, setCourse] = createSignal<Course | null | undefined>(undefined);
-  const [lessons, setLessons] = createSignal<Lesson[] | undefined>(undefined);
   const [viewedLessonIndex, setViewedLessonIndex] = createSignal(0);
   const [viewedStepIndex, setViewedStepIndex] = createSignal(0);
   const [progress, setProgress] = createSignal<CourseProgress | null>(null);
@@ -95,9 +100,12 @@ export function createSelfPacedSession(
   const [saveFailure, setSaveFailure] = createSignal<SaveFailure | null>(null);
   let closed = false;
 
-  // Loaded once. Failures are left to the page's handlers for unhandled failures.
-  void data.getCourse(courseId).then((c) => !closed && setCourse(() => c));
-  void data.getLessons(courseId).then((list) => !closed && setLessons(list));
+  // Loaded once; a failed read says so and is tried again when the connection comes back.
+  const onConnected = inputs.onConnected ?? (() => () => undefined);
+  const courseRead = createRetryingRead(() => data.getCourse(courseId), onConnected, (error) => logFailure("Loading the course failed:", error));
+  const lessonsRead = createRetryingRead(() => data.getLessons(courseId), onConnected, (error) => logFailure("Loading the lessons failed:", error));
+  const course = courseRead.value;
+  const lessons = lessonsRead.value;
 
   const viewedLesson = createMemo(() => lessons()?.[viewedLessonIndex()]);
   const steps = createMemo(() => viewedLesson()?.steps ?? []);
@@ -107,13 +115,29 @@ export function createSelfPacedSession(
   const lessonsDone = createMemo(() => completedLessons(progress()));
 
   // Opened afresh whenever the signed-in student changes; a late answer for an earlier student is dropped.
+  // One that fails is opened again when the connection comes back.
+  let progressFailedFor: string | null = null;
+  function openProgressFor(uid: string): void {
+    progressFailedFor = null;
+    data.openProgress(uid, courseId).then(
+      (record) => {
+        if (!closed && inputs.uid() === uid) setProgress(record);
+      },
+      (error: unknown) => {
+        logFailure("Opening the progress failed:", error);
+        if (!closed && inputs.uid() === uid) progressFailedFor = uid;
+      },
+    );
+  }
+  const stopProgressRetry = onConnected(() => {
+    if (!closed && progressFailedFor !== null && progressFailedFor === inputs.uid()) openProgressFor(progressFailedFor);
+  });
+  onCleanup(stopProgressRetry);
   createEffect(
     on(inputs.uid, (uid) => {
       setProgress(null);
-      if (!uid) return;
-      void data.openProgress(uid, courseId).then((record) => {
-        if (!closed && inputs.uid() === uid) setProgress(record);
-      });
+      progressFailedFor = null;
+      if (uid) openProgressFor(uid);
     }),
   );
 
@@ -123,9 +147,13 @@ export function createSelfPacedSession(
     on(viewedLesson, (lesson) => {
       setHasRecording(false);
       if (!lesson) return;
-      void data.getTimeline(courseId, lesson.id).then((entries) => {
-        if (!closed && viewedLesson()?.id === lesson.id) setHasRecording(entries.length > 0);
-      });
+      data.getTimeline(courseId, lesson.id).then(
+        (entries) => {
+          if (!closed && viewedLesson()?.id === lesson.id) setHasRecording(entries.length > 0);
+        },
+        // Without the timeline the button stays away; the next visit of the lesson asks again.
+        (error: unknown) => logFailure("Loading the recording failed:", error),
+      );
     }),
   );
 
@@ -247,6 +275,11 @@ export function createSelfPacedSession(
     hasRecording,
     replay,
     saveFailure,
+    loadFailed: () => courseRead.current().state === "failed" || lessonsRead.current().state === "failed",
+    retryLoad() {
+      courseRead.retry();
+      lessonsRead.retry();
+    },
     selectLesson,
     goToStep,
     goBack: () => {
