@@ -8,7 +8,9 @@ import ArrowRightIcon from "lucide-solid/icons/arrow-right";
 import ArrowUpIcon from "lucide-solid/icons/arrow-up";
 import BookOpenIcon from "lucide-solid/icons/book-open";
 import CheckIcon from "lucide-solid/icons/check";
+import ChevronDownIcon from "lucide-solid/icons/chevron-down";
 import ChevronRightIcon from "lucide-solid/icons/chevron-right";
+import ChevronUpIcon from "lucide-solid/icons/chevron-up";
 import CircleCheckBigIcon from "lucide-solid/icons/circle-check-big";
 import CodeIcon from "lucide-solid/icons/code";
 import CopyIcon from "lucide-solid/icons/copy";
@@ -40,7 +42,9 @@ const ICONS = {
   "arrow-up": ArrowUpIcon,
   "book-open": BookOpenIcon,
   "check": CheckIcon,
+  "chevron-down": ChevronDownIcon,
   "chevron-right": ChevronRightIcon,
+  "chevron-up": ChevronUpIcon,
   "circle-check-big": CircleCheckBigIcon,
   "code": CodeIcon,
   "copy": CopyIcon,

@@ -12,6 +12,7 @@ import { StepGuide } from "../../components/StepGuide";
 import { StepVideoView } from "../../components/StepVideoView";
 import { TerminalPanel } from "../../components/terminal/TerminalPanel";
 import { TerminalTitleBar } from "../../components/terminal/TerminalTitleBar";
+import { useRegionNavigation } from "../../components/regions/region-navigation";
 import { getCourse, getLessons, getTimeline } from "../../data/catalogue";
 import { markLessonComplete, markStepComplete, openProgress } from "../../data/progress";
 import type { StepVideo } from "../../data/records";
@@ -38,6 +39,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
   const session = createSelfPacedSession(data, { courseId: props.courseId, uid: () => currentUser()?.uid ?? null });
   const [ptyId, setPtyId] = createSignal<number | undefined>(undefined);
   const lastStepIndex = () => Math.max(session.steps().length - 1, 0);
+  useRegionNavigation();
 
   return (
     <div class="shell" style={{ position: "relative" }}>
@@ -50,6 +52,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
 
       <div class="flex flex-1 min-h-0">
         <aside
+          data-region="lesson"
           class="flex flex-col flex-shrink-0 min-h-0"
           style={{ width: `${LEFT_COLUMN_PX}px`, "border-right": "1px solid var(--color-border)" }}
         >
@@ -82,6 +85,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
         </aside>
 
         <section
+          data-region="lesson"
           class="flex flex-col flex-shrink-0 min-h-0"
           style={{ width: `${CENTRE_COLUMN_PX}px`, background: "var(--color-surface)", "border-right": "1px solid var(--color-border)" }}
         >
@@ -155,7 +159,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
           hideEscalate
         />
 
-        <section class="flex flex-col flex-1 min-w-0 min-h-0">
+        <section data-region="terminal" class="flex flex-col flex-1 min-w-0 min-h-0">
           <Show when={videoAt(session.stepVideo(), "overlay")}>
             {(video) => (
               <div class="flex-shrink-0" style={{ padding: "12px" }}>
