@@ -150,7 +150,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
     const at = await waitInPage<{ x: number; y: number }>(driver, textCentre("127.0.0.1:8000"));
     // Hovering underlines the link; a plain click opens nothing.
     await driver.actions().move({ x: at.x, y: at.y }).perform();
-    await waitInPage(driver, `!!document.querySelector(".terminal-panel .xterm-rows [style*='underline'], .terminal-panel .xterm-rows .xterm-underline-1")`);
+    await waitInPage(driver, `!!document.querySelector(".terminal-panel .xterm-cursor-pointer")`);
     await driver.actions().move({ x: at.x, y: at.y }).click().perform();
     await driver.sleep(1500);
     assert.equal(existsSync(linkLog) && readFileSync(linkLog, "utf8").includes(url), false, "a click without Ctrl opens nothing");

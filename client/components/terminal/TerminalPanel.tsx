@@ -97,7 +97,15 @@ export function TerminalPanel(props: TerminalPanelProps): JSX.Element {
       input.setAttribute("aria-describedby", descriptionId);
       input.setAttribute("data-region-entry", "");
       let pointing = false;
-      container.addEventListener("pointerdown", () => (pointing = true), true);
+      container.addEventListener(
+        "pointerdown",
+        () => {
+          // Only the focus this press brings counts as pointed; the flag goes once the press is handled.
+          pointing = true;
+          setTimeout(() => (pointing = false), 0);
+        },
+        true,
+      );
       input.addEventListener("focus", () => {
         setHintShown(!pointing);
         pointing = false;

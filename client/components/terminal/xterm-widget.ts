@@ -38,6 +38,7 @@ export function createXtermWidget(container: HTMLElement, options: XtermWidgetOp
   terminal.open(container);
   fitAddon.fit();
   let sizeListener: (() => void) | undefined;
+  let disposed = false;
   return {
     terminal,
     search,
@@ -61,10 +62,19 @@ export function createXtermWidget(container: HTMLElement, options: XtermWidgetOp
     },
     setFontSize(size) {
       terminal.options.fontSize = size;
-      // The container keeps its size, so no size notification comes: follow the new grid here.
-      if (sizeListener) sizeListener();
-      else fitAddon.fit();
+      // The container keeps its size, so no size notification comes: follow the new grid here,
+      // and again once the new glyphs have been measured and drawn.
+      const follow = () => {
+        if (disposed) return;
+        if (sizeListener) sizeListener();
+        else fitAddon.fit();
+      };
+      follow();
+      requestAnimationFrame(follow);
     },
-    dispose: () => terminal.dispose(),
+    dispose() {
+      disposed = true;
+      terminal.dispose();
+    },
   };
 }
