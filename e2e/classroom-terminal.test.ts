@@ -108,7 +108,7 @@ describe("the live classroom's terminal column in the real program", () => {
       visits.push(now.terminal ? "terminal" : now.region);
     }
     assert.deepEqual(visits, ["chat", "header", "lesson", "lesson", "terminal"]);
-    await press(driver, Key.SHIFT, Key.F6, Key.SHIFT);
+    await press(driver, Key.chord(Key.SHIFT, Key.F6));
     assert.equal((await focused(driver)).region, "lesson");
     await press(driver, Key.chord(Key.CONTROL, Key.TAB));
     assert.equal((await focused(driver)).terminal, true);

@@ -4,6 +4,7 @@
 // program run in the self-paced view of the seeded course.
 
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -148,13 +149,19 @@ describe("the terminal's tools and the assistant's answers in the real program",
     await runInShell(driver, `clear; echo "Serving at ${url} now"`, `Serving at ${url} now`);
     const before = await driver.getCurrentUrl();
     const at = await waitInPage<{ x: number; y: number }>(driver, textCentre("127.0.0.1:8000"));
-    // Hovering underlines the link; a plain click opens nothing.
-    await driver.actions().move({ x: at.x, y: at.y }).perform();
+    // The X server's own pointer and keyboard; the page fills the window.
+    const window = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
+    const xdotool = (...args: string[]) => execFileSync("xdotool", args);
+    xdotool("mousemove", "--window", window, String(at.x - 12), String(at.y));
+    xdotool("mousemove", "--window", window, String(at.x), String(at.y));
+    // Hovering marks the link.
     await waitInPage(driver, `!!document.querySelector(".terminal-panel .xterm-cursor-pointer")`);
-    await driver.actions().move({ x: at.x, y: at.y }).click().perform();
+    xdotool("click", "1");
     await driver.sleep(1500);
     assert.equal(existsSync(linkLog) && readFileSync(linkLog, "utf8").includes(url), false, "a click without Ctrl opens nothing");
-    await driver.actions().keyDown(Key.CONTROL).move({ x: at.x, y: at.y }).click().keyUp(Key.CONTROL).perform();
+    xdotool("keydown", "ctrl");
+    xdotool("click", "1");
+    xdotool("keyup", "ctrl");
     await waitFor(() => (existsSync(linkLog) && readFileSync(linkLog, "utf8").includes(url)) || undefined, "the link to reach the system's handler");
     assert.equal(await driver.getCurrentUrl(), before);
     assert.ok(before.startsWith(APP_ORIGIN));
@@ -187,14 +194,18 @@ describe("the terminal's tools and the assistant's answers in the real program",
     const normal = await tputCols(driver);
     for (let i = 0; i < 5; i++) await typeInTerminal(driver, Key.chord(Key.CONTROL, "="));
     await waitInPage(driver, `getComputedStyle(document.querySelector(".terminal-panel .xterm-rows")).fontSize === "18px"`);
-    const larger = await tputCols(driver);
+    // The shell is told the new size once the widget has measured the new glyphs.
+    let larger = await tputCols(driver);
+    for (let tries = 0; tries < 10 && larger >= normal; tries++) larger = await tputCols(driver);
     assert.ok(larger < normal, `${larger} columns at 18 px, ${normal} at 13 px`);
     assert.equal(await driver.executeScript(`return localStorage.getItem("qlm_terminal_font_size");`), "18");
     await typeInTerminal(driver, Key.chord(Key.CONTROL, "-"));
     await waitInPage(driver, `getComputedStyle(document.querySelector(".terminal-panel .xterm-rows")).fontSize === "17px"`);
     await typeInTerminal(driver, Key.chord(Key.CONTROL, "0"));
     await waitInPage(driver, `getComputedStyle(document.querySelector(".terminal-panel .xterm-rows")).fontSize === "13px"`);
-    assert.equal(await tputCols(driver), normal);
+    let back = await tputCols(driver);
+    for (let tries = 0; tries < 10 && back !== normal; tries++) back = await tputCols(driver);
+    assert.equal(back, normal);
     assert.equal(await driver.executeScript(`return localStorage.getItem("qlm_terminal_font_size");`), "13");
   });
 
@@ -208,13 +219,16 @@ describe("the terminal's tools and the assistant's answers in the real program",
       `(() => { const menu = document.querySelector('[role="menu"]'); return menu && [...menu.querySelectorAll('[role="menuitem"]')].map((b) => b.firstChild.textContent); })()`,
     );
     assert.deepEqual(items, ["Copy", "Paste", "Select all", "Clear", "Find"]);
-    // The keyboard walks the menu: Select all, then Copy from a menu opened again.
-    await press(driver, Key.ARROW_DOWN, Key.ARROW_DOWN);
+    // Nothing is selected: Copy is offered disabled and the focus starts on Paste. The keyboard
+    // walks the menu: Select all, then Copy from a menu opened again.
+    assert.equal((await focused(driver)).label, "Paste");
+    await press(driver, Key.ARROW_DOWN);
     assert.equal((await focused(driver)).label, "Select all");
     setClipboard("stale");
     await press(driver, Key.ENTER);
     await driver.actions().move({ x: at.x, y: at.y }).contextClick().perform();
     await waitInPage(driver, `document.activeElement?.getAttribute("role") === "menuitem"`);
+    assert.equal((await focused(driver)).label, "Copy");
     await press(driver, Key.ENTER);
     await waitFor(() => readClipboard().includes("menu-line") || undefined, "Copy to put the selected text on the clipboard");
     await driver.actions().move({ x: at.x, y: at.y }).contextClick().perform();
@@ -225,7 +239,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.equal(await driver.executeScript(`return !!document.querySelector('[role="menu"]');`), false);
   });
 
-  test("Tab stays in the shell; F6, Shift+F6, Ctrl+Tab and Ctrl+Shift+Tab move between the view's regions", async () => {
+  test("Tab stays in the shell; F6, Shift+F6, Ctrl+Tab and Ctrl+Shift+Tab move between the view's regions", async (t) => {
     const { driver } = app;
     const textarea = await driver.findElement(By.css(".terminal-panel .xterm-helper-textarea"));
     assert.equal(await textarea.getAttribute("aria-label"), "Terminal");
@@ -248,18 +262,22 @@ describe("the terminal's tools and the assistant's answers in the real program",
     await typeInTerminal(driver, "tab-completed", Key.ENTER);
     await waitInPage(driver, `(${SCREEN_ROWS}).includes("tab-completed")`);
     assert.equal((await focused(driver)).terminal, true);
-    await press(driver, Key.SHIFT, Key.TAB, Key.SHIFT);
+    await press(driver, Key.chord(Key.SHIFT, Key.TAB));
     assert.equal((await focused(driver)).terminal, true, "Shift+Tab stays in the shell too");
 
     await press(driver, Key.F6);
     assert.deepEqual(await focused(driver), { terminal: false, region: "chat", label: "TA Assistant" });
     await press(driver, Key.F6);
     assert.equal((await focused(driver)).region, "header");
-    await press(driver, Key.SHIFT, Key.F6, Key.SHIFT);
+    await press(driver, Key.chord(Key.SHIFT, Key.F6));
     assert.equal((await focused(driver)).region, "chat");
-    await press(driver, Key.SHIFT, Key.F6, Key.SHIFT);
+    await press(driver, Key.chord(Key.SHIFT, Key.F6));
     assert.equal((await focused(driver)).terminal, true);
+    await driver.executeScript(
+      `window.__keys = []; document.addEventListener("keydown", (e) => window.__keys.push([e.key, e.code, e.ctrlKey, e.shiftKey].join(" ")), true);`,
+    );
     await press(driver, Key.chord(Key.CONTROL, Key.SHIFT, Key.TAB));
+    t.diagnostic(`keys seen: ${JSON.stringify(await driver.executeScript("return window.__keys;"))}`);
     const previous = await focused(driver);
     assert.equal(previous.terminal, false);
     assert.equal(previous.region, "lesson");

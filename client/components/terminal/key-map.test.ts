@@ -31,6 +31,12 @@ describe("terminal key map", () => {
     expect(terminalKeyAction(chord(name))).toBe(action);
   });
 
+  it("tells Tab by its physical key when the event names it otherwise", () => {
+    const chord = { key: "Unidentified", code: "Tab", ctrlKey: true, shiftKey: true, altKey: false, metaKey: false };
+    expect(terminalKeyAction(chord)).toBe("previous-region");
+    expect(terminalKeyAction({ ...chord, ctrlKey: false })).toBe("shell");
+  });
+
   const shellKeys = [
     "Ctrl+c", "Ctrl+v", "Ctrl+d", "Ctrl+r", "Ctrl+z", "Ctrl+l", "Ctrl+a", "Ctrl+e", "Ctrl+w", "Ctrl+u", "Ctrl+\\",
     "Tab", "Shift+Tab", "Escape", "Enter", "Backspace", "ArrowUp", "Insert", "Ctrl+Insert",

@@ -19,6 +19,8 @@ export type TerminalKeyAction =
 /** The parts of a key event the map reads (a DOM `KeyboardEvent` has all of them). */
 export interface KeyChord {
   key: string;
+  /** The physical key; Tab is told by it too, as Shift+Tab may name its key otherwise. */
+  code?: string;
   ctrlKey: boolean;
   shiftKey: boolean;
   altKey: boolean;
@@ -58,7 +60,7 @@ function modifiersOf(chord: KeyChord): Modifiers | undefined {
 export function terminalKeyAction(chord: KeyChord): TerminalKeyAction {
   const modifiers = modifiersOf(chord);
   if (modifiers === undefined) return "shell";
-  const key = chord.key.length === 1 ? chord.key.toLowerCase() : chord.key;
+  const key = chord.code === "Tab" ? "Tab" : chord.key.length === 1 ? chord.key.toLowerCase() : chord.key;
   const row = PANEL_KEYS.find(([mods, name]) => mods === modifiers && name === key);
   return row ? row[2] : "shell";
 }

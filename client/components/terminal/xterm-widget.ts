@@ -21,6 +21,9 @@ export interface XtermWidgetOptions {
   onLink(event: MouseEvent, uri: string): void;
 }
 
+// When to check the grid again after a font change (ms).
+const FOLLOW_FONT_MS = [50, 150, 400, 1000, 2000];
+
 /** Creates the widget inside `container` and fits it once. */
 export function createXtermWidget(container: HTMLElement, options: XtermWidgetOptions): XtermWidget {
   const terminal = new Terminal({
@@ -62,15 +65,21 @@ export function createXtermWidget(container: HTMLElement, options: XtermWidgetOp
     },
     setFontSize(size) {
       terminal.options.fontSize = size;
-      // The container keeps its size, so no size notification comes: follow the new grid here,
-      // and again once the new glyphs have been measured and drawn.
+      // The container keeps its size, so no size notification comes: follow the new grid here.
+      // The widget measures the new glyphs a little later, so look again a few times until then.
       const follow = () => {
         if (disposed) return;
         if (sizeListener) sizeListener();
         else fitAddon.fit();
       };
+      const followIfChanged = () => {
+        if (disposed) return;
+        const proposed = fitAddon.proposeDimensions();
+        if (proposed && (proposed.cols !== terminal.cols || proposed.rows !== terminal.rows)) follow();
+      };
       follow();
-      requestAnimationFrame(follow);
+      requestAnimationFrame(followIfChanged);
+      for (const ms of FOLLOW_FONT_MS) setTimeout(followIfChanged, ms);
     },
     dispose() {
       disposed = true;
