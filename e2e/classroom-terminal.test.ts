@@ -9,7 +9,7 @@ import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
-import { signInStudent, StudentBrowser, waitForText } from "./student.ts";
+import { signInStudent, StudentBrowser } from "./student.ts";
 import { LAST_ROW, PROMPT, screenRows, SCREEN_ROWS, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const COURSE = LIVE_COURSE_ID;
@@ -45,7 +45,7 @@ describe("the live classroom's terminal column in the real program", () => {
     driver = app.driver;
     await signInStudent(app, browser, "student@example.com");
     await driver.executeScript("location.assign(arguments[0]);", `/courses/${COURSE}/live`);
-    await waitForText(driver, "LIVE");
+    await waitInPage(driver, `!!document.querySelector('button[aria-label="Lesson"]')`, 60_000);
     await driver.findElement(By.css('button[aria-label="Lesson"]')).click();
     await waitInPage(driver, `!!document.querySelector(".terminal-panel .xterm-rows")`, 30_000);
     await waitForLastRow(driver, PROMPT);
@@ -115,5 +115,6 @@ describe("the live classroom's terminal column in the real program", () => {
     await press(driver, Key.chord(Key.CONTROL, Key.SHIFT, Key.TAB));
     assert.deepEqual(await focused(driver), { terminal: false, region: "lesson" });
     assert.equal(await driver.executeScript(`return ${LAST_ROW};`), PROMPT, "no region key reached the shell");
+    await driver.actions().clear();
   });
 });
