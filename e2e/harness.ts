@@ -285,6 +285,17 @@ export function childProcesses(parent: number, name: string): number[] {
     });
 }
 
+/** Waits until `probe` (run here) returns a truthy value, and returns it. */
+export async function waitFor<T>(probe: () => T | undefined | false, what: string, timeoutMs = 20_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const value = probe();
+    if (value) return value;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`Timed out waiting for ${what}`);
+}
+
 /** Waits until `condition` (run in the page) returns a truthy value, and returns it. */
 export async function waitInPage<T>(driver: WebDriver, condition: string, timeoutMs = 20_000): Promise<T> {
   const deadline = Date.now() + timeoutMs;

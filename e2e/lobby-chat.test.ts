@@ -219,12 +219,12 @@ describe("lobby in the real program", () => {
       { role: "user", content: "What is a heading?" },
     ]);
 
-    // Plain text in normal flow: no Markdown, and the paragraphs run on as one.
-    const answer = await driver.executeScript<[string, string]>(
+    // Rendered as Markdown: two paragraphs, the strong emphasis without its asterisks.
+    const answer = await driver.executeScript<[string[], string | undefined]>(
       `const bubble = [...document.querySelectorAll('[data-role="assistant"]')].pop();
-       return [bubble.innerText, getComputedStyle(bubble).whiteSpace];`,
+       return [[...bubble.querySelectorAll("p")].map((p) => p.textContent), bubble.querySelector("strong")?.textContent];`,
     );
-    assert.deepEqual(answer, ["A heading titles a section. Use **h1** to h6.", "normal"]);
+    assert.deepEqual(answer, [["A heading titles a section.", "Use h1 to h6."], "h1"]);
     assert.equal(await driver.findElements(By.xpath('//button[normalize-space()="Escalate to instructor"]')).then((b) => b.length), 0);
 
     // The box grows a line at a time with Shift+Enter up to 80 px, then scrolls inside.

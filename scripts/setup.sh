@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libssl-dev
   libgtest-dev libgmock-dev clang libclang-rt-dev
-  xvfb xauth xdotool x11-utils imagemagick chromium dbus-daemon python3-dbusmock
+  xvfb xauth xdotool xclip x11-utils imagemagick chromium dbus-daemon python3-dbusmock
   dpkg-dev file desktop-file-utils appstream
   nodejs npm
 )

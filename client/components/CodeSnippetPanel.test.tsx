@@ -3,6 +3,8 @@ import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { codeSnippet, setCodeSnippet } from "../data/classroom-state";
 import { CodeSnippetPanel, COPIED_MS, SNIPPET_SLIDE_MS } from "./CodeSnippetPanel";
 import { iconNames } from "../testing/icons";
+import { createSignal } from "solid-js";
+import { registerTerminal } from "./terminal/active-terminal";
 
 const writeText = vi.fn<(text: string) => Promise<void>>();
 
@@ -122,5 +124,30 @@ describe("CodeSnippetPanel", () => {
     fireEvent.click(copyButton());
     await vi.advanceTimersByTimeAsync(0);
     expect(copyButton().textContent).toBe(" Copy");
+  });
+
+  it("offers Insert into terminal beside a terminal when pasting cannot run the snippet, and pastes without a final line break", () => {
+    const insertButton = () => screen.queryByRole("button", { name: "Insert into terminal" });
+    mount();
+    setCodeSnippet({ code: "echo one\necho two\n", language: "shell" });
+    nextFrame();
+    expect(insertButton()).toBeNull(); // no terminal in the view
+
+    const paste = vi.fn<(text: string) => void>();
+    const [bracketedPaste, setBracketedPaste] = createSignal(false);
+    const unregister = registerTerminal({ paste, bracketedPaste, focus: () => undefined });
+    expect(insertButton()).toBeNull(); // two lines to a shell without bracketed paste would run
+    setBracketedPaste(true);
+    expect(panel()!.querySelector("header")!.textContent).toBe("Code from instructorshell Insert into terminal Copy");
+    fireEvent.click(insertButton()!);
+    expect(paste).toHaveBeenCalledWith("echo one\necho two");
+
+    setBracketedPaste(false);
+    expect(insertButton()).toBeNull();
+    setCodeSnippet({ code: "ls -la\n", language: "shell" });
+    fireEvent.click(insertButton()!);
+    expect(paste).toHaveBeenLastCalledWith("ls -la");
+    unregister();
+    expect(insertButton()).toBeNull();
   });
 });

@@ -5,6 +5,8 @@ import { createMemo, createSignal, onCleanup, onMount, Show, type JSX } from "so
 import { codeSnippet, setCodeSnippet, type SnippetState } from "../data/classroom-state";
 import { highlightCode } from "./highlight-code";
 import { Icon } from "./Icon";
+import { activeTerminal } from "./terminal/active-terminal";
+import { snippetInsertion } from "./terminal/insert-rule";
 
 /** How long the slide takes; the snippet is cleared once the slide-out is over. */
 export const SNIPPET_SLIDE_MS = 200;
@@ -42,6 +44,15 @@ function SnippetPanel(props: { snippet: SnippetState }): JSX.Element {
   });
 
   const html = createMemo(() => highlightCode(props.snippet.code, props.snippet.language));
+  // Offered only beside a terminal, and only when pasting cannot run anything by itself.
+  const insertion = createMemo(() => {
+    const terminal = activeTerminal();
+    return terminal ? snippetInsertion(props.snippet.code, terminal.bracketedPaste()) : null;
+  });
+  const insert = () => {
+    const text = insertion();
+    if (text !== null) activeTerminal()?.paste(text);
+  };
 
   const dismiss = () => {
     if (dismissing()) return;
@@ -95,6 +106,24 @@ function SnippetPanel(props: { snippet: SnippetState }): JSX.Element {
           {props.snippet.language}
         </span>
         <span class="flex-1" />
+        <Show when={insertion() !== null}>
+          <button
+            type="button"
+            class="flex items-center font-semibold cursor-pointer"
+            onClick={insert}
+            style={{
+              "font-size": "11px",
+              gap: "4px",
+              padding: "4px 10px",
+              "border-radius": "8px",
+              color: "var(--color-fg-muted)",
+              border: "1px solid var(--color-border)",
+              background: "var(--color-surface)",
+            }}
+          >
+            <Icon name="terminal" size={11} /> Insert into terminal
+          </button>
+        </Show>
         <button
           type="button"
           class="flex items-center font-semibold cursor-pointer"

@@ -10,7 +10,9 @@ import BellIcon from "lucide-solid/icons/bell";
 import BellOffIcon from "lucide-solid/icons/bell-off";
 import BookOpenIcon from "lucide-solid/icons/book-open";
 import CheckIcon from "lucide-solid/icons/check";
+import ChevronDownIcon from "lucide-solid/icons/chevron-down";
 import ChevronRightIcon from "lucide-solid/icons/chevron-right";
+import ChevronUpIcon from "lucide-solid/icons/chevron-up";
 import CircleCheckBigIcon from "lucide-solid/icons/circle-check-big";
 import CodeIcon from "lucide-solid/icons/code";
 import CopyIcon from "lucide-solid/icons/copy";
@@ -44,7 +46,9 @@ const ICONS = {
   "bell-off": BellOffIcon,
   "book-open": BookOpenIcon,
   "check": CheckIcon,
+  "chevron-down": ChevronDownIcon,
   "chevron-right": ChevronRightIcon,
+  "chevron-up": ChevronUpIcon,
   "circle-check-big": CircleCheckBigIcon,
   "code": CodeIcon,
   "copy": CopyIcon,

@@ -12,6 +12,7 @@ import { LessonPlan } from "../components/LessonPlan";
 import { StepGuide } from "../components/StepGuide";
 import { TerminalPanel } from "../components/terminal/TerminalPanel";
 import { TerminalTitleBar } from "../components/terminal/TerminalTitleBar";
+import { useRegionNavigation } from "../components/regions/region-navigation";
 import { youtubeEmbedUrl } from "../components/youtube-video-id";
 import { getCourse, getLessons } from "../data/page-catalogue-store";
 import { classroomState } from "../data/classroom-state";
@@ -90,6 +91,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
     const id = m.streamId();
     return id === null ? null : youtubeEmbedUrl(id, streamPlayerQuery(m.streamReloadCount()));
   };
+  useRegionNavigation();
   return (
     <div class="shell">
       <ClassroomHeader
@@ -117,6 +119,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
           <div class="absolute flex" style={{ inset: 0, "z-index": 10 }}>
             <Show when={workspace() === "lesson" || workspace() === "terminal"}>
               <div
+                data-region="lesson"
                 class="flex flex-col flex-shrink-0 min-h-0"
                 style={{ width: `${STREAM_THUMB_WIDTH}px`, "border-right": "1px solid var(--color-border)" }}
               >
@@ -138,6 +141,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
             </Show>
             <Show when={workspace() === "lesson"}>
               <div
+                data-region="lesson"
                 class="flex flex-col flex-shrink-0 min-h-0"
                 style={{
                   width: `${STEP_GUIDE_WIDTH}px`,
@@ -166,6 +170,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
               </div>
             </Show>
             <div
+              data-region="terminal"
               class="flex flex-col flex-1 min-w-0 min-h-0"
               data-session-id={m.ptyId() ?? ""}
               style={{ position: "relative", background: "#0a0a0f" }}

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
+import { cleanup, fireEvent, render, screen, waitFor } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
 import { deferred, type Deferred } from "../../testing/deferred";
 import type { Lesson } from "../../../model/records";
@@ -77,7 +77,7 @@ describe("assistant chat", () => {
     expect(box().value).toBe("half-typed");
   });
 
-  it("sends the trimmed question on Enter, shows Thinking… until the answer, then the answer as plain flowing text", async () => {
+  it("sends the trimmed question on Enter, shows Thinking… until the answer, then the answer as sanitised Markdown", async () => {
     openChat();
     type("  What is a loop?  ");
     expect(sendButton().disabled).toBe(false);
@@ -88,13 +88,28 @@ describe("assistant chat", () => {
     expect(screen.getByText("Thinking…")).toBeTruthy();
     expect(sendButton().disabled).toBe(true);
 
-    answer.resolve("First paragraph.\n\nSecond **paragraph**.");
-    const reply = await screen.findByText(/First paragraph\./);
+    answer.resolve(
+      'First paragraph.\n\nSecond **paragraph**.\n\n```py\nprint("hi")  # greet\n```\n\n<img src="x" onerror="window.__answerXss = 1">',
+    );
+    const first = await screen.findByText("First paragraph.");
+    const reply = first.closest<HTMLElement>("[data-role]")!;
     expect(reply.dataset.role).toBe("assistant");
-    // Not rendered as Markdown, and line breaks flow as spaces.
-    expect(reply.textContent).toBe("First paragraph.\n\nSecond **paragraph**.");
-    expect(reply.querySelector("strong, p")).toBe(null);
-    expect(reply.style.whiteSpace).toBe("");
+    expect(first.tagName).toBe("P");
+    expect(reply.querySelector("strong")?.textContent).toBe("paragraph");
+    // The fenced block is coloured by the lesson highlighter and carries a copy button.
+    const code = reply.querySelector("pre > code")!;
+    expect([...code.querySelectorAll(".token")].map((t) => [t.classList[1], t.textContent])).toEqual([
+      ["keyword", "print"],
+      ["string", '"hi"'],
+      ["comment", "# greet"],
+    ]);
+    expect(reply.querySelector("img")?.hasAttribute("onerror")).toBe(false);
+    expect((window as { __answerXss?: number }).__answerXss).toBe(undefined);
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    fireEvent.click(screen.getByRole("button", { name: "Copy code" }));
+    expect(writeText).toHaveBeenCalledWith('print("hi")  # greet');
+    await waitFor(() => expect(screen.getByRole("button", { name: "Copy code" }).textContent).toBe("Copied"));
     expect(screen.queryByText("Thinking…")).toBe(null);
 
     const askTa = fake.calls.find((c) => c.command === "ask_ta")!;

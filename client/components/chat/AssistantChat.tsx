@@ -5,6 +5,7 @@ import { postQuestion } from "../../data/questions";
 import type { Lesson } from "../../../model/records";
 import { invoke } from "../../host/bridge";
 import { Icon } from "../Icon";
+import { AssistantAnswer } from "./AssistantAnswer";
 import { createChatSession, type ChatSession } from "./chat-session";
 import { inputBoxSize, isSendKey, type ChatMessage } from "./chat-text";
 
@@ -41,6 +42,7 @@ export function AssistantChat(props: AssistantChatProps): JSX.Element {
 
   return (
     <div
+      data-region="chat"
       style={{
         position: "fixed",
         bottom: "20px",
@@ -223,7 +225,7 @@ function MessageItem(props: { message: ChatMessage }): JSX.Element {
             "border-radius": "12px 12px 12px 2px",
           }}
         >
-          {props.message.text}
+          <AssistantAnswer text={props.message.text} />
         </div>
       </Match>
       <Match when={props.message.role === "escalated"}>

@@ -1,10 +1,12 @@
 // The bar both course views place directly above the terminal panel.
 import type { JSX } from "solid-js";
 import { Icon } from "../Icon";
+import { LEAVE_TERMINAL_DESCRIPTION } from "./terminal-text";
 
 export function TerminalTitleBar(): JSX.Element {
   return (
     <div
+      title={LEAVE_TERMINAL_DESCRIPTION}
       class="flex items-center flex-shrink-0"
       style={{
         gap: "8px",

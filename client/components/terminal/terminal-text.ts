@@ -33,3 +33,10 @@ export function describeError(failure: unknown): string {
   }
   return String(failure);
 }
+
+/** The short hint shown when the keyboard brings the focus into the terminal. */
+export const LEAVE_TERMINAL_HINT = "Tab stays in the shell · F6 or Ctrl+Tab leaves the terminal";
+
+/** The terminal's accessible description, and the title bar's tooltip. */
+export const LEAVE_TERMINAL_DESCRIPTION =
+  "A shell on your computer. Tab and Shift+Tab stay in the shell; press F6 or Ctrl+Tab to move to the next part of the window, Shift+F6 or Ctrl+Shift+Tab to go back.";

@@ -1,18 +1,50 @@
-// The terminal widget behind the panel: xterm.js with its fit add-on, attached to the container.
+// The terminal widget behind the panel: xterm.js with its fit, search and web-links add-ons,
+// attached to the container.
 import { Terminal } from "@xterm/xterm";
 import { FitAddon } from "@xterm/addon-fit";
+import { SearchAddon } from "@xterm/addon-search";
+import { WebLinksAddon } from "@xterm/addon-web-links";
 import "@xterm/xterm/css/xterm.css";
 import type { TerminalWidget } from "./terminal-session";
 import { TERMINAL_OPTIONS } from "./widget-options";
 
+export interface XtermWidget extends TerminalWidget {
+  readonly terminal: Terminal;
+  readonly search: SearchAddon;
+  /** Sets the font size and refits the grid, telling the shell its new size. */
+  setFontSize(size: number): void;
+}
+
+export interface XtermWidgetOptions {
+  fontSize: number;
+  /** Called for a click on an address in the output, with the mouse event. */
+  onLink(event: MouseEvent, uri: string): void;
+}
+
+// When to check the grid again after a font change (ms).
+const FOLLOW_FONT_MS = [50, 150, 400, 1000, 2000];
+
 /** Creates the widget inside `container` and fits it once. */
-export function createXtermWidget(container: HTMLElement): TerminalWidget {
-  const terminal = new Terminal({ ...TERMINAL_OPTIONS, theme: { ...TERMINAL_OPTIONS.theme } });
+export function createXtermWidget(container: HTMLElement, options: XtermWidgetOptions): XtermWidget {
+  const terminal = new Terminal({
+    ...TERMINAL_OPTIONS,
+    fontSize: options.fontSize,
+    theme: { ...TERMINAL_OPTIONS.theme },
+    // The search add-on marks every match with decorations.
+    allowProposedApi: true,
+  });
   const fitAddon = new FitAddon();
+  const search = new SearchAddon();
   terminal.loadAddon(fitAddon);
+  terminal.loadAddon(search);
+  terminal.loadAddon(new WebLinksAddon((event, uri) => options.onLink(event, uri)));
   terminal.open(container);
   fitAddon.fit();
+  let sizeListener: (() => void) | undefined;
+  let disposed = false;
   return {
+    terminal,
+    search,
     get cols() {
       return terminal.cols;
     },
@@ -23,10 +55,35 @@ export function createXtermWidget(container: HTMLElement): TerminalWidget {
     write: (data, done) => terminal.write(data, done),
     onInput: (listener) => void terminal.onData(listener),
     watchSize(listener) {
+      sizeListener = listener;
       const observer = new ResizeObserver(() => listener());
       observer.observe(container);
-      return () => observer.disconnect();
+      return () => {
+        sizeListener = undefined;
+        observer.disconnect();
+      };
     },
-    dispose: () => terminal.dispose(),
+    setFontSize(size) {
+      terminal.options.fontSize = size;
+      // The container keeps its size, so no size notification comes: follow the new grid here.
+      // The widget measures the new glyphs a little later, so look again a few times until then.
+      const follow = () => {
+        if (disposed) return;
+        if (sizeListener) sizeListener();
+        else fitAddon.fit();
+      };
+      const followIfChanged = () => {
+        if (disposed) return;
+        const proposed = fitAddon.proposeDimensions();
+        if (proposed && (proposed.cols !== terminal.cols || proposed.rows !== terminal.rows)) follow();
+      };
+      follow();
+      requestAnimationFrame(followIfChanged);
+      for (const ms of FOLLOW_FONT_MS) setTimeout(followIfChanged, ms);
+    },
+    dispose() {
+      disposed = true;
+      terminal.dispose();
+    },
   };
 }

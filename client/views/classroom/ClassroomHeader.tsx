@@ -25,6 +25,7 @@ function Divider(): JSX.Element {
 export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
   return (
     <header
+      data-region="header"
       class="flex items-center flex-shrink-0"
       style={{
         position: "relative",

@@ -17,6 +17,7 @@ const Divider = () => <span class="flex-shrink-0" style={{ width: "1px", height:
 export function SelfPacedHeader(props: SelfPacedHeaderProps): JSX.Element {
   return (
     <header
+      data-region="header"
       class="flex items-center flex-shrink-0"
       style={{
         height: "52px",

@@ -15,6 +15,7 @@ import { StepGuide } from "../../components/StepGuide";
 import { StepVideoView } from "../../components/StepVideoView";
 import { TerminalPanel } from "../../components/terminal/TerminalPanel";
 import { TerminalTitleBar } from "../../components/terminal/TerminalTitleBar";
+import { useRegionNavigation } from "../../components/regions/region-navigation";
 import { getCourse, getLessons, getTimeline } from "../../data/page-catalogue-store";
 import { markLessonComplete, markStepComplete, openProgress } from "../../data/page-progress-store";
 import type { StepVideo } from "../../../model/records";
@@ -45,6 +46,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
   });
   const [ptyId, setPtyId] = createSignal<number | undefined>(undefined);
   const lastStepIndex = () => Math.max(session.steps().length - 1, 0);
+  useRegionNavigation();
 
   return (
     <div class="shell" style={{ position: "relative" }}>
@@ -61,6 +63,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
 
       <div class="flex flex-1 min-h-0">
         <aside
+          data-region="lesson"
           class="flex flex-col flex-shrink-0 min-h-0"
           style={{ width: `${LEFT_COLUMN_PX}px`, "border-right": "1px solid var(--color-border)" }}
         >
@@ -93,6 +96,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
         </aside>
 
         <section
+          data-region="lesson"
           class="flex flex-col flex-shrink-0 min-h-0"
           style={{ width: `${CENTRE_COLUMN_PX}px`, background: "var(--color-surface)", "border-right": "1px solid var(--color-border)" }}
         >
@@ -167,7 +171,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
           hideEscalate
         />
 
-        <section class="flex flex-col flex-1 min-w-0 min-h-0">
+        <section data-region="terminal" class="flex flex-col flex-1 min-w-0 min-h-0">
           <Show when={videoAt(session.stepVideo(), "overlay")}>
             {(video) => (
               <div class="flex-shrink-0" style={{ padding: "12px" }}>
