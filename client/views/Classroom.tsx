@@ -1,10 +1,11 @@
 // The live classroom at /courses/:courseId/live: a waiting screen until the instructor goes live,
 // then the stream, the lesson being taught, the student's own terminal and the assistant, following
 // the instructor through the session and broadcast feeds. State and rules live in ./classroom/.
-import { Show, type JSX } from "solid-js";
+import { createEffect, on, Show, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "../app/CourseAccessGuard";
 import { AssistantChat } from "../components/chat/AssistantChat";
+import { announce } from "../components/announcer";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { LessonPlan } from "../components/LessonPlan";
 import { StepGuide } from "../components/StepGuide";
@@ -14,6 +15,7 @@ import { youtubeEmbedUrl } from "../components/youtube-video-id";
 import { getCourse, getLessons } from "../data/catalogue";
 import { classroomState } from "../data/classroom-state";
 import { watchBroadcast, watchLiveSession } from "../data/live-session";
+import { classAnnouncements, type ClassMoment } from "./classroom/announcements";
 import { createClassroomModel, type ClassroomModel } from "./classroom/classroom-model";
 import { ClassroomHeader } from "./classroom/ClassroomHeader";
 import { isStreamMode, rightOffset, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
@@ -38,6 +40,7 @@ export default function Classroom(): JSX.Element {
 
 function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.Element {
   const model = createClassroomModel(props.courseId, { getCourse, getLessons, watchLiveSession, watchBroadcast, state: classroomState });
+  announceClassChanges(model);
   return (
     <>
       {/* Before the screens in the page's order: the terminal keeps Tab for the shell, so the
@@ -57,6 +60,26 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
         <LiveScreen model={model} onBack={props.onBack} />
       </Show>
     </>
+  );
+}
+
+/** Tells a screen reader when the class goes live or ends, the instructor moves on, or review begins. */
+function announceClassChanges(model: ClassroomModel): void {
+  const moment = (): ClassMoment => {
+    const view = model.view();
+    return {
+      known: model.summary() !== null,
+      live: view.live,
+      liveLesson: view.liveLesson,
+      liveStep: view.liveStep,
+      reviewing: view.isBehindLiveStep,
+    };
+  };
+  createEffect(
+    on(moment, (after, before) => {
+      const texts = before === undefined ? [] : classAnnouncements(before, after);
+      if (texts.length > 0) announce(texts.join(". "));
+    }),
   );
 }
 
@@ -80,7 +103,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
         onLayoutMode={classroomState.setLayoutMode}
         onBack={props.onBack}
       />
-      <div class="flex-1 min-h-0 overflow-hidden" style={{ position: "relative", background: "#0a0a0f" }}>
+      <div role="main" class="flex-1 min-h-0 overflow-hidden" style={{ position: "relative", background: "#0a0a0f" }}>
         <StreamLayer
           src={streamSrc()}
           full={isStreamMode(mode())}

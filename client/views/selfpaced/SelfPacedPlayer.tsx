@@ -48,7 +48,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
         onBack={() => navigate("/")}
       />
 
-      <div class="flex flex-1 min-h-0">
+      <div role="main" class="flex flex-1 min-h-0">
         <aside
           class="flex flex-col flex-shrink-0 min-h-0"
           style={{ width: `${LEFT_COLUMN_PX}px`, "border-right": "1px solid var(--color-border)" }}
