@@ -8,7 +8,6 @@ import { createInterface } from "node:readline";
 import { join } from "node:path";
 import { ROOT } from "./harness.ts";
 
-const BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
 const PYTHON = "/usr/bin/python3";
 const TREE_SCRIPT = join(ROOT, "e2e", "atspi-tree.py");
 
@@ -58,15 +57,14 @@ export async function startAccessibilityBus(): Promise<AccessibilityBus> {
     }
   };
   try {
-    const session = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], { stdio: ["ignore", "pipe", "inherit"] });
+    const session = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], { stdio: ["ignore", "pipe", "ignore"] });
     children.push(session);
     const address = await firstLine(session, "dbus-daemon");
     const busEnv: NodeJS.ProcessEnv = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address };
     delete busEnv.AT_SPI_BUS_ADDRESS;
-    const launcher = spawn(BUS_LAUNCHER, ["--launch-immediately"], { env: busEnv, stdio: ["ignore", "ignore", "inherit"] });
-    children.push(launcher);
-    // The launcher owns org.a11y.Bus once it is ready; turning accessibility on there is what a
-    // desktop's screen-reader switch does.
+    // The session bus starts at-spi2-core's bus launcher on the first call to org.a11y.Bus (and
+    // the launcher ends with the session bus); turning accessibility on there is what a desktop's
+    // screen-reader switch does.
     const deadline = Date.now() + 30_000;
     for (;;) {
       try {

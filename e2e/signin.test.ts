@@ -47,12 +47,12 @@ const LIGHT_TOKENS = {
   "--color-fg": "#1a1a2e",
   "--color-fg-secondary": "#4a4a60",
   "--color-fg-muted": "#64647c",
-  "--color-teal": "#0f766e",
+  "--color-teal": "#0e7168",
   "--color-teal-dim": "#0d948814",
   "--color-teal-solid": "#0d9488",
   "--color-red": "#b91c1c",
-  "--color-gold": "#b45309",
-  "--color-orange": "#c2410c",
+  "--color-gold": "#ab4f08",
+  "--color-orange": "#b93e0b",
   "--color-purple": "#7c3aed",
 };
 

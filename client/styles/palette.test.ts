@@ -37,8 +37,14 @@ function colour(theme: Theme, value: string): Rgba {
   return parseColor(value.startsWith("--") ? palettes[theme][value] : value);
 }
 
-// Backgrounds as layers from the back: a solid token first, then the tints the views lay over it.
-const BACKGROUNDS: Record<string, string[]> = {
+// The step card's fill at its darkest end (a gradient; its lighter end is the surface).
+const STEP_CARD: Record<Theme, string> = { dark: "rgba(15,23,42,0.92)", light: "rgba(15,23,42,0.04)" };
+// Inline code's fill in Markdown.
+const INLINE_CODE: Record<Theme, string> = { dark: "#ffffff12", light: "#0000000f" };
+
+// Backgrounds as layers from the back: a solid token first, then the tints the views lay over it;
+// a function gives a theme's own layers.
+const BACKGROUNDS: Record<string, string[] | ((theme: Theme) => string[])> = {
   page: ["--color-bg"],
   surface: ["--color-surface"],
   elevated: ["--color-elevated"],
@@ -51,23 +57,37 @@ const BACKGROUNDS: Record<string, string[]> = {
   "red line on surface": ["--color-surface", "rgba(248,113,113,0.08)"],
   "chip on elevated": ["--color-elevated", "rgba(255,255,255,0.04)"],
   "copy button on surface": ["--color-surface", "rgba(255,255,255,0.06)"],
+  "step card": (theme) => ["--color-surface", STEP_CARD[theme]],
+  "inline code in the step card": (theme) => ["--color-surface", STEP_CARD[theme], INLINE_CODE[theme]],
+  "orange badge in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "rgba(249,115,22,0.08)"],
+  "gold badge in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "rgba(251,191,36,0.08)"],
+  "teal button in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "rgba(45,212,191,0.12)"],
 };
 
 // Which text colours are drawn on which backgrounds.
 const USES: Array<{ text: string; on: string[] }> = [
-  { text: "--color-fg", on: ["page", "surface", "elevated", "teal-dim on surface", "purple pill on surface"] },
-  { text: "--color-fg-secondary", on: ["page", "surface", "elevated"] },
+  { text: "--color-fg", on: ["page", "surface", "elevated", "teal-dim on surface", "purple pill on surface", "step card"] },
+  { text: "--color-fg-secondary", on: ["page", "surface", "elevated", "step card"] },
   {
     text: "--color-fg-muted",
     on: ["page", "surface", "elevated", "teal-dim on surface", "chip on elevated", "copy button on surface", "teal pill on surface"],
   },
   {
     text: "--color-teal",
-    on: ["page", "surface", "elevated", "teal-dim on surface", "teal pill on surface", "teal step number on teal-dim"],
+    on: [
+      "page",
+      "surface",
+      "elevated",
+      "teal-dim on surface",
+      "teal pill on surface",
+      "teal step number on teal-dim",
+      "inline code in the step card",
+      "teal button in the step card",
+    ],
   },
   { text: "--color-purple", on: ["surface", "purple pill on surface"] },
-  { text: "--color-orange", on: ["surface", "orange badge on surface"] },
-  { text: "--color-gold", on: ["surface", "gold badge on surface"] },
+  { text: "--color-orange", on: ["surface", "orange badge on surface", "orange badge in the step card"] },
+  { text: "--color-gold", on: ["surface", "gold badge on surface", "gold badge in the step card"] },
   { text: "--color-red", on: ["page", "surface", "red line on surface"] },
   // The near-black of text and icons on filled teal buttons and the student's chat bubbles.
   { text: "#0f0f14", on: ["teal solid"] },
@@ -80,8 +100,9 @@ const rows = (["dark", "light"] as const).flatMap((theme) =>
 );
 
 function layers(theme: Theme, background: string): Rgba {
-  const stack = background === "teal solid" ? SOLID_TEAL : BACKGROUNDS[background];
-  if (!stack) throw new Error(`Unknown background ${background}`);
+  const entry = background === "teal solid" ? SOLID_TEAL : BACKGROUNDS[background];
+  if (!entry) throw new Error(`Unknown background ${background}`);
+  const stack = typeof entry === "function" ? entry(theme) : entry;
   return flatten(stack.map((layer) => colour(theme, layer)));
 }
 

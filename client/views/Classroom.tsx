@@ -1,7 +1,7 @@
 // The live classroom at /courses/:courseId/live: a waiting screen until the instructor goes live,
 // then the stream, the lesson being taught, the student's own terminal and the assistant, following
 // the instructor through the session and broadcast feeds. State and rules live in ./classroom/.
-import { createEffect, on, Show, type JSX } from "solid-js";
+import { createEffect, Show, untrack, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "../app/CourseAccessGuard";
 import { AssistantChat } from "../components/chat/AssistantChat";
@@ -75,12 +75,22 @@ function announceClassChanges(model: ClassroomModel): void {
       reviewing: view.isBehindLiveStep,
     };
   };
-  createEffect(
-    on(moment, (after, before) => {
-      const texts = before === undefined ? [] : classAnnouncements(before, after);
+  // Compared once the state has settled: following the instructor's cursor moves the student in a
+  // second update, and the moment in between (behind the new live step) is not news.
+  let settled: ClassMoment | undefined;
+  let scheduled = false;
+  createEffect(() => {
+    moment();
+    if (scheduled) return;
+    scheduled = true;
+    queueMicrotask(() => {
+      scheduled = false;
+      const now = untrack(moment);
+      const texts = settled === undefined ? [] : classAnnouncements(settled, now);
+      settled = now;
       if (texts.length > 0) announce(texts.join(". "));
-    }),
-  );
+    });
+  });
 }
 
 function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.Element {
