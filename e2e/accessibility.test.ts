@@ -33,6 +33,8 @@ async function instructorAt(lesson: number, step: number, action = 0): Promise<v
 async function setTheme(driver: WebDriver, theme: "dark" | "light"): Promise<void> {
   // The palette follows the attribute alone; no view re-renders for it.
   await driver.executeScript(`document.documentElement.dataset.theme = arguments[0];`, theme);
+  // Controls fade to their new colours: the check reads the colours they end on.
+  await waitInPage(driver, `document.getAnimations().every((a) => !(a instanceof CSSTransition))`, 30_000);
   await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
 }
 
