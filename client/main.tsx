@@ -9,6 +9,7 @@ import { watchAuthState } from "./signin/signin";
 import { applyTheme } from "./page/theme";
 import { runBoot } from "./app/boot";
 import { RootView } from "./app/RootView";
+import { mountAnnouncer } from "./components/announcer";
 import { afterFirstScreen, markStartup, STARTUP_MARKS } from "./page/startup-marks";
 
 markStartup(STARTUP_MARKS.boot);
@@ -18,6 +19,7 @@ runBoot({
   applyTheme,
   watchAuthState,
   mount: (root) => {
+    mountAnnouncer();
     render(() => <RootView />, root);
   },
 });

@@ -12,6 +12,7 @@ DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev clang libclang-rt-dev
   xvfb xauth xdotool xclip x11-utils imagemagick chromium dbus-daemon python3-dbusmock
   dpkg-dev file desktop-file-utils appstream
+  at-spi2-core gir1.2-atspi-2.0 python3-gi dbus dbus-x11
   nodejs npm
 )
 [ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm)

@@ -3,6 +3,7 @@
 // `codeSnippet`: the panel exists exactly while a snippet is set.
 import { createMemo, createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
 import { codeSnippet, setCodeSnippet, type SnippetState } from "../data/classroom-state";
+import { announce } from "./announcer";
 import { highlightCode } from "./highlight-code";
 import { Icon } from "./Icon";
 import { activeTerminal } from "./terminal/active-terminal";
@@ -65,6 +66,7 @@ function SnippetPanel(props: { snippet: SnippetState }): JSX.Element {
     writeClipboard(props.snippet.code).then(
       () => {
         setCopied(true);
+        announce("Copied");
         clearTimeout(copiedTimer);
         copiedTimer = setTimeout(() => setCopied(false), COPIED_MS);
       },

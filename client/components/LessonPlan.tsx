@@ -22,13 +22,16 @@ export interface LessonPlanProps {
 
 export function LessonPlan(props: LessonPlanProps): JSX.Element {
   return (
-    <div
+    <nav
+      aria-label="Lesson plan"
       class="flex flex-col min-h-0 overflow-y-auto"
       style={{ background: "var(--color-surface)", zoom: props.zoom ?? 1, height: "100%" }}
     >
       <div class="flex items-center gap-1.5 px-3 pt-3 pb-2 flex-shrink-0">
         <Icon name="book-open" size={12} color="var(--color-teal)" />
         <span
+          role="heading"
+          aria-level={2}
           class="uppercase tracking-wider font-semibold"
           style={{ "font-size": "11px", color: "var(--color-fg-muted)" }}
         >
@@ -65,7 +68,7 @@ export function LessonPlan(props: LessonPlanProps): JSX.Element {
           </ol>
         )}
       </Show>
-    </div>
+    </nav>
   );
 }
 

@@ -49,7 +49,7 @@ export function StepGuide(props: StepGuideProps): JSX.Element {
     <div class="flex flex-col min-h-0 overflow-y-auto" style={{ background: "var(--color-surface)", height: "100%" }}>
       <div class="flex items-center gap-2 px-4 pt-3 pb-2 flex-shrink-0">
         <Icon name="book-open" size={13} color="var(--color-teal)" />
-        <span class="font-semibold" style={{ "font-size": "12px", color: "var(--color-fg)" }}>
+        <span role="heading" aria-level={2} class="font-semibold" style={{ "font-size": "12px", color: "var(--color-fg)" }}>
           Step Guide
         </span>
         <Show when={total() > 0}>

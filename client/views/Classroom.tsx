@@ -1,11 +1,12 @@
 // The live classroom at /courses/:courseId/live: a waiting screen until the instructor goes live,
 // then the stream, the lesson being taught, the student's own terminal and the assistant, following
 // the instructor through the session and broadcast feeds. State and rules live in ./classroom/.
-import { Show, type JSX } from "solid-js";
+import { createEffect, Show, untrack, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "./CourseAccessGuard";
 import { currentUser } from "../signin/auth-store";
 import { AssistantChat } from "../components/chat/AssistantChat";
+import { announce } from "../components/announcer";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { ConnectionNoticeLine } from "../components/ConnectionNoticeLine";
 import { LessonPlan } from "../components/LessonPlan";
@@ -20,6 +21,7 @@ import { connection } from "../data/connection";
 import { watchBroadcast, watchLiveSession } from "../data/page-live-feed";
 import { fetchStudentAccess } from "../signin/signin";
 import { classNotice } from "./classroom/class-notice";
+import { classAnnouncements, type ClassMoment } from "./classroom/announcements";
 import { createClassroomModel, type ClassroomModel } from "./classroom/classroom-model";
 import { ClassroomHeader } from "./classroom/ClassroomHeader";
 import { isStreamMode, rightOffset, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
@@ -59,6 +61,7 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
       loadFailed: model.loadFailed(),
       liveScreen: model.view().live,
     });
+  announceClassChanges(model);
   return (
     <>
       <ConnectionNoticeLine notice={notice()} onRetry={model.retryLoad} />
@@ -83,6 +86,36 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
   );
 }
 
+/** Tells a screen reader when the class goes live or ends, the instructor moves on, or review begins. */
+function announceClassChanges(model: ClassroomModel): void {
+  const moment = (): ClassMoment => {
+    const view = model.view();
+    return {
+      known: model.summary() !== null,
+      live: view.live,
+      liveLesson: view.liveLesson,
+      liveStep: view.liveStep,
+      reviewing: view.isBehindLiveStep,
+    };
+  };
+  // Compared once the state has settled: following the instructor's cursor moves the student in a
+  // second update, and the moment in between (behind the new live step) is not news.
+  let settled: ClassMoment | undefined;
+  let scheduled = false;
+  createEffect(() => {
+    moment();
+    if (scheduled) return;
+    scheduled = true;
+    queueMicrotask(() => {
+      scheduled = false;
+      const now = untrack(moment);
+      const texts = settled === undefined ? [] : classAnnouncements(settled, now);
+      settled = now;
+      if (texts.length > 0) announce(texts.join(". "));
+    });
+  });
+}
+
 function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.Element {
   const m = props.model;
   const mode = () => classroomState.layoutMode();
@@ -105,7 +138,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
         onBack={props.onBack}
         reconnecting={connection.lost()}
       />
-      <div class="flex-1 min-h-0 overflow-hidden" style={{ position: "relative", background: "#0a0a0f" }}>
+      <div role="main" class="flex-1 min-h-0 overflow-hidden" style={{ position: "relative", background: "#0a0a0f" }}>
         <StreamLayer
           src={streamSrc()}
           full={isStreamMode(mode())}

@@ -57,7 +57,7 @@ export default function Login(): JSX.Element {
       }}
     >
       <div style={{ width: "100%", "max-width": "400px", padding: "0 24px" }}>
-        <div class="flex items-center" style={{ gap: "10px", "margin-bottom": "40px" }}>
+        <div role="banner" class="flex items-center" style={{ gap: "10px", "margin-bottom": "40px" }}>
           <div
             class="flex items-center justify-center flex-shrink-0"
             style={{
@@ -76,6 +76,7 @@ export default function Login(): JSX.Element {
         </div>
 
         <div
+          role="main"
           style={{
             background: "var(--color-surface)",
             border: "1px solid var(--color-border)",
@@ -104,6 +105,7 @@ export default function Login(): JSX.Element {
                   type="email"
                   required
                   placeholder="you@example.com"
+                  aria-label="Email address"
                   autocomplete="email"
                   // Left uncontrolled: an e-mail field reports its text with the surrounding spaces
                   // stripped, and writing that back while the spaces are still on screen moves the caret.
@@ -140,7 +142,7 @@ export default function Login(): JSX.Element {
                     "justify-content": "center",
                     gap: "8px",
                     padding: "12px",
-                    background: "var(--color-teal)",
+                    background: "var(--color-teal-solid)",
                     color: "#0f0f14",
                     "font-size": "14px",
                     "font-weight": 600,
@@ -159,7 +161,7 @@ export default function Login(): JSX.Element {
             }
           >
             <div style={{ "text-align": "center", padding: "8px 0" }}>
-              <div style={{ "font-size": "15px", "font-weight": 600, color: "var(--color-fg)", "margin-bottom": "8px" }}>
+              <div role="heading" aria-level={1} style={{ "font-size": "15px", "font-weight": 600, color: "var(--color-fg)", "margin-bottom": "8px" }}>
                 Check your email
               </div>
               <p style={{ "font-size": "13px", color: "var(--color-fg-secondary)" }}>

@@ -4,6 +4,7 @@ import { createEffect, createSignal, For, Match, on, onMount, Show, Switch, type
 import { postQuestion } from "../../data/questions";
 import type { Lesson } from "../../../model/records";
 import { invoke } from "../../host/bridge";
+import { announce } from "../announcer";
 import { Icon } from "../Icon";
 import { AssistantAnswer } from "./AssistantAnswer";
 import { createChatSession, type ChatSession } from "./chat-session";
@@ -40,9 +41,21 @@ export function AssistantChat(props: AssistantChatProps): JSX.Element {
     },
   );
 
+  // Answers arrive while the focus is in the question box: read them out. The student's own
+  // question is not repeated back.
+  createEffect(
+    on(chat.messages, (messages, before) => {
+      const added = messages.slice(before?.length ?? messages.length);
+      const said = added.filter((message) => message.role !== "user").map((message) => message.text);
+      if (said.length > 0) announce(said.join("\n"));
+    }),
+  );
+
   return (
     <div
       data-region="chat"
+      role="complementary"
+      aria-label="TA Assistant"
       style={{
         position: "fixed",
         bottom: "20px",
@@ -64,7 +77,7 @@ export function AssistantChat(props: AssistantChatProps): JSX.Element {
               width: "48px",
               height: "48px",
               "border-radius": "50%",
-              background: "var(--color-teal)",
+              background: "var(--color-teal-solid)",
               "box-shadow": "0 4px 20px rgba(45,212,191,0.4)",
             }}
           >
@@ -113,7 +126,9 @@ function ChatPanel(props: { chat: ChatSession; hideEscalate: boolean }): JSX.Ele
           <Icon name="message-circle" size={15} color="var(--color-teal)" />
         </div>
         <div class="flex-1 min-w-0">
-          <div style={{ "font-size": "14px", "font-weight": 600, color: "var(--color-fg)" }}>TA Assistant</div>
+          <div role="heading" aria-level={2} style={{ "font-size": "14px", "font-weight": 600, color: "var(--color-fg)" }}>
+            TA Assistant
+          </div>
           <div style={{ "font-size": "11px", color: "var(--color-fg-muted)" }}>Ask about the lesson</div>
         </div>
         <button
@@ -171,7 +186,6 @@ function MessageList(props: { chat: ChatSession }): JSX.Element {
       ref={area}
       class="flex flex-col flex-1 overflow-y-auto"
       style={{ "min-height": "180px", padding: "12px", gap: "8px" }}
-      aria-live="polite"
     >
       <Show when={chat.messages().length === 0}>
         <div class="flex flex-col flex-1 items-center justify-center text-center" style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>
@@ -204,7 +218,7 @@ function MessageItem(props: { message: ChatMessage }): JSX.Element {
           style={{
             ...bubble,
             "align-self": "flex-end",
-            background: "var(--color-teal)",
+            background: "var(--color-teal-solid)",
             color: ON_TEAL,
             "font-weight": 500,
             "border-radius": "12px 12px 2px 12px",
@@ -317,7 +331,7 @@ function QuestionBox(props: { chat: ChatSession }): JSX.Element {
           width: "32px",
           height: "32px",
           "border-radius": "8px",
-          background: "var(--color-teal)",
+          background: "var(--color-teal-solid)",
           color: ON_TEAL,
           cursor: chat.canSend() ? "pointer" : "default",
           opacity: chat.canSend() ? 1 : 0.4,

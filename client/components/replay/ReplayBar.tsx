@@ -43,7 +43,7 @@ export function ReplayBar(props: ReplayBarProps): JSX.Element {
         title={playLabel()}
         aria-label={playLabel()}
         onClick={() => (player().playing() ? player().pause() : player().play())}
-        style={{ width: "32px", height: "32px", background: "var(--color-teal)", color: ON_SOLID }}
+        style={{ width: "32px", height: "32px", background: "var(--color-teal-solid)", color: ON_SOLID }}
       >
         <Icon name={player().playing() ? "pause" : "play"} size={14} color={ON_SOLID} />
       </button>

@@ -16,7 +16,9 @@ export function TerminalTitleBar(): JSX.Element {
       }}
     >
       <Icon name="terminal" size={13} color="var(--color-teal)" />
-      <span style={{ "font-size": "12px", "font-weight": 600, color: "var(--color-fg)" }}>Terminal</span>
+      <span role="heading" aria-level={2} style={{ "font-size": "12px", "font-weight": 600, color: "var(--color-fg)" }}>
+        Terminal
+      </span>
       <span style={{ "font-size": "10px", color: "var(--color-fg-muted)" }}>Your local machine</span>
     </div>
   );

@@ -50,7 +50,7 @@ export function StreamLayer(props: StreamLayerProps): JSX.Element {
           style={{ inset: 0, "z-index": 6, background: "#000", gap: "12px" }}
         >
           <Icon name="wifi-off" size={36} color="#333" />
-          <span style={{ "font-size": "14px", color: "#444" }}>Waiting for instructor to go live…</span>
+          <span style={{ "font-size": "14px", color: "#8c8c8c" }}>Waiting for instructor to go live…</span>
         </div>
       </Show>
     </>

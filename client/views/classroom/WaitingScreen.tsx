@@ -6,6 +6,7 @@ import { Icon } from "../../components/Icon";
 export function WaitingScreen(props: { courseTitle: string | undefined; onBack: () => void }): JSX.Element {
   return (
     <div
+      role="main"
       class="flex flex-col items-center justify-center h-screen"
       style={{ background: "var(--color-bg)", gap: "16px", padding: "24px" }}
     >

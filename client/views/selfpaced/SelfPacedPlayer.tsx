@@ -61,7 +61,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
         onBack={() => navigate("/")}
       />
 
-      <div class="flex flex-1 min-h-0">
+      <div role="main" class="flex flex-1 min-h-0">
         <aside
           data-region="lesson"
           class="flex flex-col flex-shrink-0 min-h-0"
