@@ -25,7 +25,7 @@ function setup(titles: Record<string, string> = { py: "Python", git: "Git" }) {
       join: (id) => joined.push(id),
     },
   );
-  const follow = (id: string) => watch(id, (s) => delivered.push([id, s.live]));
+  const follow = (id: string) => watch(id, (s) => delivered.push([id, s.live]), () => {});
   /** Reports to the latest watcher of `id`. */
   const report = (id: string, live: boolean) => deliveries.filter(([c]) => c === id).at(-1)![1](summary(live));
   return { state, shown, joined, delivered, follow, report };

@@ -16,7 +16,7 @@ export interface ClassStartNoticeDeps {
 }
 
 export function withClassStartNotices(watch: WatchSession, deps: ClassStartNoticeDeps): WatchSession {
-  return (courseId, deliver) => {
+  return (courseId, deliver, onStatus) => {
     let previous: boolean | undefined;
     return watch(courseId, (summary: LiveSessionSummary) => {
       const live = summary.live === true;
@@ -27,6 +27,6 @@ export function withClassStartNotices(watch: WatchSession, deps: ClassStartNotic
         deps.show({ tag: classStartTag(courseId), title, body: CLASS_START_BODY, onActivate: () => deps.join(courseId) });
       }
       deliver(summary);
-    });
+    }, onStatus);
   };
 }
