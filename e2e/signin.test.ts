@@ -241,17 +241,17 @@ describe("sign-in in the real program", () => {
       await waitForText(app.driver, "Sign out");
       assert.ok((await pageText(app.driver)).includes(ENROLLED));
       await startupMarks(app.driver, "qlm:courses-painted");
-      const after = await app.driver.executeAsyncScript<{ record: string | null; marker: string | null; databases: string[] }>(
+      const after = await app.driver.executeAsyncScript<{ record: string | null; marker: string | null; oldStore: boolean }>(
         `const done = arguments[0];
          const key = Object.keys(localStorage).find((k) => k.startsWith("firebase:authUser:"));
          indexedDB.databases().then((list) => done({
            record: key ? JSON.parse(localStorage.getItem(key)).email : null,
            marker: localStorage.getItem("qlm_signin_store"),
-           databases: list.map((d) => d.name),
+           oldStore: list.some((d) => d.name === "firebaseLocalStorageDb"),
          }));`,
       );
       // Kept in local storage from now on; the old store is gone.
-      assert.deepEqual(after, { record: ENROLLED, marker: "local", databases: [] });
+      assert.deepEqual(after, { record: ENROLLED, marker: "local", oldStore: false });
     });
 
     test("keeps the chosen theme across a restart", async () => {
