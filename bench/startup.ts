@@ -3,7 +3,7 @@
 // sign-in screen) and a signed-in student's (a copy of a data folder signed in once, the lobby with
 // its course cards). Where the program's time goes comes from its start-up marks
 // (client/app/startup-marks.ts), the document's navigation timing and the window's map event.
-import { cpSync, mkdtempSync } from "node:fs";
+import { cpSync, lstatSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
@@ -80,7 +80,8 @@ async function startOnce(kind: Started, compositing: boolean, windows: WindowMap
   // Each signed-in start gets its own copy of the signed-in folder, as each new student's start
   // gets a fresh one.
   const dataHome = kind === "signed-in" ? mkdtempSync(join(tmpdir(), "qlm-bench-signed-in-")) : undefined;
-  if (dataHome) cpSync(signedInHome, dataHome, { recursive: true });
+  // Sockets left by the earlier run (the accessibility bus) are not copied.
+  if (dataHome) cpSync(signedInHome, dataHome, { recursive: true, filter: (path) => !lstatSync(path).isSocket() });
   const started = await launch(kind === "signed-in" ? "program" : kind, { compositing, dataHome });
   try {
     const times = await pageTimes(started.app.driver, kind);
@@ -94,8 +95,8 @@ async function startOnce(kind: Started, compositing: boolean, windows: WindowMap
     };
     if (kind === "program" || kind === "signed-in") {
       phases["scripts run"] = fromExec(times.marks[STARTUP_MARKS.boot]);
-      phases["first frame drawn"] = fromExec(times.marks[STARTUP_MARKS.firstFrame]);
       phases[kind === "program" ? "sign-in view mounted" : "lobby mounted"] = fromExec(times.marks[STARTUP_MARKS.screenMounted]);
+      phases["first frame drawn"] = fromExec(times.marks[STARTUP_MARKS.firstFrame]);
       if (kind === "signed-in") phases["lobby painted"] = fromExec(times.marks[STARTUP_MARKS.screenPainted]);
     } else {
       phases["script run"] = fromExec(times.marks["bare:script"]);
@@ -118,7 +119,6 @@ function phaseRows(label: string, starts: Start[]): Row[] {
 
 /** A data folder where the demo student has signed in once, through the local mailbox and the relay. */
 async function signedInDataFolder(log: (line: string) => void): Promise<string> {
-  const cloud = await startLocalCloud();
   const browser = await StudentBrowser.launch();
   try {
     const program = await launch("program");
@@ -132,7 +132,6 @@ async function signedInDataFolder(log: (line: string) => void): Promise<string> 
     }
   } finally {
     await browser.close();
-    await cloud.stop();
   }
 }
 
@@ -140,10 +139,10 @@ const mappedToFirstFrame = (starts: Start[]) => starts.map((s) => s.phases["firs
 
 export async function measureStartup(starts: number, windows: WindowMapWatcher, log: (line: string) => void): Promise<Row[]> {
   const rows: Row[] = [];
-  const signedInHome = await signedInDataFolder(log);
-  // The lobby's cards need the local cloud while the signed-in starts run.
+  // The sign-in, and the lobby's cards in the signed-in starts, need the local cloud.
   const cloud = await startLocalCloud();
   try {
+    const signedInHome = await signedInDataFolder(log);
     for (const compositing of [false, true]) {
       const mode = compositing ? "compositing on" : "compositing off";
       const results: Record<Started, Start[]> = { program: [], "signed-in": [], bare: [], "bare-scheme": [] };
