@@ -30,8 +30,8 @@ if (route === "lobby" && stored.kind === "student") {
   firstShown = null;
 }
 
-// The sign-in library is loaded once the first frame is drawn; a hidden window draws no frame, so
-// it is also loaded after a while without one.
+// The sign-in library is loaded once the first frame is drawn (a hidden window draws no frame, so
+// also after a while without one), unless the lobby's module has already brought it.
 let watching = false;
 const startWatching = () => {
   if (watching) return;
@@ -44,6 +44,8 @@ const boot = () =>
   runBoot({
     applyTheme,
     watchAuthState: () => {
+      // The lobby's module has brought the library with it: its enrollment check starts at once.
+      if (route === "lobby") return startWatching();
       afterFirstFrame(startWatching);
       setTimeout(startWatching, 3000);
     },
