@@ -14,7 +14,7 @@ import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { readClipboard, setClipboard } from "./clipboard.ts";
 import { APP_ORIGIN, installLinkCatcher, startApp, waitFor, waitInPage, type App } from "./harness.ts";
 import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
-import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
+import { screenshot, signInStudent, StudentBrowser, waitForText, windowId } from "./student.ts";
 import {
   LAST_ROW,
   openSelfPacedTerminal,
@@ -143,35 +143,39 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.ok(rows.includes("first-2") && rows.includes("second-3"), rows.join("\n"));
   });
 
-  // Under Xvfb the widget's link detection never marks the address under the X pointer, though the
-  // pointer's moves reach the panel: the journey is kept, skipped, until that is understood.
-  test("a printed address opens with Ctrl+click in the system's handler, and the window stays where it was", { skip: "the widget finds no link under the pointer in this run" }, async (t) => {
+  test("a printed address opens with Ctrl+click in the system's handler, and the window stays where it was", async () => {
     const { driver } = app;
     const url = "http://127.0.0.1:8000/qlm-terminal-link";
+    const xdotool = (...args: string[]) => execFileSync("xdotool", args);
+    // The X server's own pointer and keyboard; the page fills the window.
+    const window = windowId();
+    const pointerAt = (x: number, y: number) => xdotool("mousemove", "--window", window, String(x), String(y));
+    const linkMarked = `!!document.querySelector(".terminal-panel .xterm-screen.xterm-cursor-pointer")`;
+    // The pointer rests on the first row while the address is printed onto it, as after `clear`.
+    await typeInTerminal(driver, "clear", Key.ENTER);
+    await waitForLastRow(driver, PROMPT);
+    const firstRow = await waitInPage<{ x: number; y: number }>(driver, textCentre(PROMPT));
+    pointerAt(firstRow.x, firstRow.y);
     await runInShell(driver, `clear; echo "Serving at ${url} now"`, `Serving at ${url} now`);
     const before = await driver.getCurrentUrl();
     const at = await waitInPage<{ x: number; y: number }>(driver, textCentre("127.0.0.1:8000"));
-    // The X server's own pointer and keyboard; the page fills the window.
-    const window = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
-    const xdotool = (...args: string[]) => execFileSync("xdotool", args);
-    await driver.executeScript(
-      `window.__moves = 0; document.querySelector(".terminal-panel").addEventListener("mousemove", () => window.__moves++, true);`,
-    );
-    xdotool("mousemove", "--window", window, String(at.x - 12), String(at.y));
-    xdotool("mousemove", "--window", window, String(at.x), String(at.y));
-    await driver.sleep(1000);
-    t.diagnostic(
-      `hover: ${JSON.stringify(await driver.executeScript(`return [window.__moves, !!document.querySelector(".terminal-panel .xterm-cursor-pointer")];`))}`,
-    );
+    assert.equal(at.y, firstRow.y, "the address is on the row under the pointer");
+    pointerAt(at.x - 12, at.y);
+    pointerAt(at.x, at.y);
+    await waitInPage(driver, linkMarked);
+    const opened = () => existsSync(linkLog) && readFileSync(linkLog, "utf8").includes(url);
     xdotool("click", "1");
     await driver.sleep(1500);
-    assert.equal(existsSync(linkLog) && readFileSync(linkLog, "utf8").includes(url), false, "a click without Ctrl opens nothing");
+    assert.equal(opened(), false, "a click without Ctrl opens nothing");
     xdotool("keydown", "ctrl");
     xdotool("click", "1");
     xdotool("keyup", "ctrl");
-    await waitFor(() => (existsSync(linkLog) && readFileSync(linkLog, "utf8").includes(url)) || undefined, "the link to reach the system's handler");
+    await waitFor(() => opened() || undefined, "the link to reach the system's handler");
     assert.equal(await driver.getCurrentUrl(), before);
     assert.ok(before.startsWith(APP_ORIGIN));
+    // The pointer leaves the terminal: the later journeys hover with the driver's own pointer.
+    pointerAt(0, 0);
+    await waitInPage(driver, `!(${linkMarked})`);
   });
 
   test("Ctrl+Shift+F finds a word in the scrollback; Escape closes the bar and the keys go to the shell again", async (t) => {

@@ -24,6 +24,20 @@ export interface XtermWidgetOptions {
 // When to check the grid again after a font change (ms).
 const FOLLOW_FONT_MS = [50, 150, 400, 1000, 2000];
 
+/**
+ * The widget keeps the links it found on the row under the pointer until the pointer moves to
+ * another row (xtermjs/xterm.js#4323), so an address printed onto that row (say after `clear`)
+ * would stay dead text however the pointer moves along it. Forgetting the row on new output makes
+ * the next move look at the row again. The field is the widget's own: without it nothing changes.
+ */
+function forgetRowLinksOnOutput(terminal: Terminal): void {
+  const linkifier = (terminal as unknown as { _core?: { linkifier?: { _activeLine?: number } } })._core?.linkifier;
+  if (linkifier?._activeLine === undefined) return;
+  terminal.onWriteParsed(() => {
+    linkifier._activeLine = -1;
+  });
+}
+
 /** Creates the widget inside `container` and fits it once. */
 export function createXtermWidget(container: HTMLElement, options: XtermWidgetOptions): XtermWidget {
   const terminal = new Terminal({
@@ -39,6 +53,7 @@ export function createXtermWidget(container: HTMLElement, options: XtermWidgetOp
   terminal.loadAddon(search);
   terminal.loadAddon(new WebLinksAddon((event, uri) => options.onLink(event, uri)));
   terminal.open(container);
+  forgetRowLinksOnOutput(terminal);
   fitAddon.fit();
   let sizeListener: (() => void) | undefined;
   let disposed = false;
