@@ -301,7 +301,13 @@ export async function waitInPage<T>(driver: WebDriver, condition: string, timeou
   const deadline = Date.now() + timeoutMs;
   let last: unknown;
   while (Date.now() < deadline) {
-    last = await driver.executeScript(`return (${condition});`);
+    try {
+      last = await driver.executeScript(`return (${condition});`);
+    } catch (error) {
+      // A wait across a navigation may run while the old document unloads: ask the new one next.
+      if (!(error instanceof Error && error.name === "NoSuchFrameError")) throw error;
+      last = undefined;
+    }
     if (last) return last as T;
     await new Promise((r) => setTimeout(r, 100));
   }
