@@ -8,15 +8,12 @@ import { storedSignInKey } from "../signin/first-route";
 import { app, cloudSettings, emulators } from "./firebase";
 import { moveLegacySignIn } from "./signin-store-move";
 
-// Outside a page (the data modules' tests under Node) there is no local storage and nothing to move.
-if (typeof localStorage !== "undefined") {
-  await moveLegacySignIn({
-    indexedDB: typeof indexedDB === "undefined" ? undefined : indexedDB,
-    storage: localStorage,
-    key: storedSignInKey(cloudSettings.firebase.apiKey),
-    log: (message, error) => console.error(message, error),
-  });
-}
+await moveLegacySignIn({
+  indexedDB: typeof indexedDB === "undefined" ? undefined : indexedDB,
+  storage: localStorage,
+  key: storedSignInKey(cloudSettings.firebase.apiKey),
+  log: (message, error) => console.error(message, error),
+});
 
 // No popup/redirect resolver: the client never uses popups or redirects, and under WebKit the
 // library would otherwise start loading Google's iframe script at once.
