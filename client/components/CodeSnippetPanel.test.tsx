@@ -1,12 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
-import { codeSnippet, setCodeSnippet } from "../data/classroom-state";
 import { CodeSnippetPanel, COPIED_MS, SNIPPET_SLIDE_MS } from "./CodeSnippetPanel";
 import { iconNames } from "../testing/icons";
 import { createSignal } from "solid-js";
+import type { SnippetState } from "../data/classroom-state";
 import { registerTerminal } from "./terminal/active-terminal";
 
 const writeText = vi.fn<(text: string) => Promise<void>>();
+// The owner's snippet, as the classroom hands it to the panel.
+const [codeSnippet, setCodeSnippet] = createSignal<SnippetState | null>(null);
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -28,7 +30,7 @@ const nextFrame = () => vi.advanceTimersToNextFrame();
 function mount() {
   render(() => (
     <div style={{ position: "relative" }}>
-      <CodeSnippetPanel />
+      <CodeSnippetPanel snippet={codeSnippet()} onDismissed={() => setCodeSnippet(null)} />
     </div>
   ));
 }

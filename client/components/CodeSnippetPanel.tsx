@@ -1,8 +1,8 @@
 // The code the instructor has just pushed, sliding up over the lower part of its container (the
-// live classroom's terminal column), with a copy button. It reads and clears the classroom state's
-// `codeSnippet`: the panel exists exactly while a snippet is set.
+// live classroom's terminal column), with a copy button. The panel exists exactly while its owner
+// passes a snippet; a dismissal asks the owner to clear it once the slide-out is over.
 import { createMemo, createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
-import { codeSnippet, setCodeSnippet, type SnippetState } from "../data/classroom-state";
+import type { SnippetState } from "../data/classroom-state";
 import { announce } from "./announcer";
 import { highlightCode } from "./highlight-code";
 import { Icon } from "./Icon";
@@ -14,10 +14,17 @@ export const SNIPPET_SLIDE_MS = 200;
 /** How long the copy button says "Copied" after the last successful copy. */
 export const COPIED_MS = 2000;
 
-export function CodeSnippetPanel(): JSX.Element {
+export interface CodeSnippetPanelProps {
+  /** The snippet to show, or null for no panel. */
+  snippet: SnippetState | null;
+  /** The student dismissed the panel and its slide-out is over: the owner clears the snippet. */
+  onDismissed: () => void;
+}
+
+export function CodeSnippetPanel(props: CodeSnippetPanelProps): JSX.Element {
   // Not keyed: a new snippet replaces the shown one's content in place, and one that arrives
   // while the panel slides out goes with it.
-  return <Show when={codeSnippet()}>{(snippet) => <SnippetPanel snippet={snippet()} />}</Show>;
+  return <Show when={props.snippet}>{(snippet) => <SnippetPanel snippet={snippet()} onDismissed={props.onDismissed} />}</Show>;
 }
 
 async function writeClipboard(text: string): Promise<void> {
@@ -25,7 +32,7 @@ async function writeClipboard(text: string): Promise<void> {
   await navigator.clipboard.writeText(text);
 }
 
-function SnippetPanel(props: { snippet: SnippetState }): JSX.Element {
+function SnippetPanel(props: { snippet: SnippetState; onDismissed: () => void }): JSX.Element {
   const [shown, setShown] = createSignal(false);
   const [dismissing, setDismissing] = createSignal(false);
   const [copied, setCopied] = createSignal(false);
@@ -59,7 +66,7 @@ function SnippetPanel(props: { snippet: SnippetState }): JSX.Element {
     if (dismissing()) return;
     setDismissing(true);
     setShown(false);
-    clearTimer = setTimeout(() => setCodeSnippet(null), SNIPPET_SLIDE_MS);
+    clearTimer = setTimeout(() => props.onDismissed(), SNIPPET_SLIDE_MS);
   };
 
   const copy = () => {

@@ -1,6 +1,7 @@
 import { createComputed, createRoot } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createClassroomState, NOTICE_MS, TERMINAL_NOTICE_MS, type ClassroomState } from "./classroom-state";
+import { createClassroomState, type ClassroomState } from "./classroom-state";
+import { NOTICE_MS, TERMINAL_NOTICE_MS } from "./instructor-notice";
 import type { BroadcastAction } from "../../model/records";
 
 let state: ClassroomState;

@@ -1,12 +1,12 @@
-// The classroom state that the instructor's broadcast actions drive: one instance for the page,
-// created on first use and never reset, shared by the live classroom, the snippet panel and the
-// recording replay.
+// The classroom state that the instructor's broadcast actions drive. The page keeps one instance
+// (./page-classroom-state.ts), never reset, which the live classroom and the recording replay share.
 //
 // Observers are notified only when a value changes: a text set to the text it already holds
 // notifies nobody, while a new record always notifies, even when its contents equal the old one's
 // (Solid's default identity comparison gives exactly that).
 import { createSignal, type Accessor } from "solid-js";
 import { readBroadcastAction, type BroadcastAction } from "../../model/records";
+import { noticeFor, noticeLifetimeMs, type ClassroomNotice } from "./instructor-notice";
 
 export interface SnippetState {
   code: string;
@@ -24,18 +24,6 @@ export interface ResourceLink {
   label: string;
   url: string;
 }
-
-export type NoticeKind = "resource" | "browser" | "terminal" | "code";
-
-/** A short-lived message about an action the student may want to know of. */
-export interface ClassroomNotice {
-  kind: NoticeKind;
-  text: string;
-}
-
-/** How long a notice stays, in milliseconds. */
-export const NOTICE_MS = 5_000;
-export const TERMINAL_NOTICE_MS = 8_000;
 
 export interface ClassroomState {
   /** A layout mode, or whatever text a "layout" action carried (views treat unknown modes themselves). */
@@ -55,6 +43,7 @@ export interface ClassroomState {
   pauseMessage: Accessor<string>;
   /** Every "resource" action's link, oldest first. */
   resources: Accessor<readonly ResourceLink[]>;
+  /** The instructor notice showing, or null (see ./instructor-notice.ts). */
   notice: Accessor<ClassroomNotice | null>;
 
   /** Applies one broadcast action or timeline entry; never throws, whatever the record holds. */
@@ -75,9 +64,9 @@ export function createClassroomState(): ClassroomState {
 
   // Each notice has its own timer, which clears whatever notice is showing when it fires, even a
   // newer one. The timers are never cancelled: the state lives as long as the page.
-  function showNotice(kind: NoticeKind, text: string): void {
-    setNotice({ kind, text });
-    setTimeout(() => setNotice(null), kind === "terminal" ? TERMINAL_NOTICE_MS : NOTICE_MS);
+  function showNotice(next: ClassroomNotice): void {
+    setNotice(next);
+    setTimeout(() => setNotice(null), noticeLifetimeMs(next.kind));
   }
 
   function applyBroadcastAction(raw: BroadcastAction): void {
@@ -90,12 +79,9 @@ export function createClassroomState(): ClassroomState {
         // An action without a mode has nothing to switch to; the layout stays.
         if (a.mode !== undefined) setLayout(a.mode);
         break;
-      case "code_snippet": {
-        const language = a.language ?? "";
-        setSnippet({ code: a.code ?? "", language });
-        showNotice("code", `Instructor pushed a ${language} snippet`);
+      case "code_snippet":
+        setSnippet({ code: a.code ?? "", language: a.language ?? "" });
         break;
-      }
       case "step_video":
         setVideo(a.url ? { url: a.url, placement: a.placement ?? "full", title: a.title ?? null } : null);
         break;
@@ -107,24 +93,17 @@ export function createClassroomState(): ClassroomState {
         setPaused(true);
         setPauseMessage(a.message ?? "");
         break;
-      case "resource": {
-        const link = { label: a.label ?? "", url: a.url ?? "" };
-        setResources((list) => [...list, link]);
-        showNotice("resource", `New resource: ${link.label}`);
-        break;
-      }
-      case "browser":
-        // Only a notice: nothing is ever opened.
-        showNotice("browser", `Open: ${a.url ?? ""}`);
-        break;
-      case "terminal":
-        // Only a notice: the command is never run.
-        if (a.command) showNotice("terminal", `Run: ${a.command}`);
+      case "resource":
+        setResources((list) => [...list, { label: a.label ?? "", url: a.url ?? "" }]);
         break;
       default:
+        // "browser" and "terminal" only give a notice: nothing is ever opened or run.
         // "navigate_lesson" and unknown kinds change nothing beyond the cursor.
         break;
     }
+    // Set after the change it speaks of, so observers see the change first.
+    const next = noticeFor(a);
+    if (next) showNotice(next);
   }
 
   return {
@@ -144,23 +123,3 @@ export function createClassroomState(): ClassroomState {
     applyBroadcastAction,
   };
 }
-
-/** The page's one classroom state. */
-export const classroomState: ClassroomState = createClassroomState();
-
-export const {
-  layoutMode,
-  codeSnippet,
-  stepVideo,
-  actionCursor,
-  setLayoutMode,
-  setCodeSnippet,
-  setStepVideo,
-  slideIndex,
-  slideStepId,
-  paused,
-  pauseMessage,
-  resources,
-  notice,
-  applyBroadcastAction,
-} = classroomState;

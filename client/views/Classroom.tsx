@@ -16,7 +16,7 @@ import { TerminalTitleBar } from "../components/terminal/TerminalTitleBar";
 import { useRegionNavigation } from "../components/regions/region-navigation";
 import { youtubeEmbedUrl } from "../components/youtube-video-id";
 import { getCourse, getLessons } from "../data/page-catalogue-store";
-import { classroomState } from "../data/classroom-state";
+import { classroomState } from "../data/page-classroom-state";
 import { connection } from "../data/connection";
 import { watchBroadcast, watchLiveSession } from "../data/page-live-feed";
 import { fetchStudentAccess } from "../signin/signin";
@@ -76,7 +76,7 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
           activeLesson={model.liveLesson()}
           ptyId={model.ptyId()}
           lessonId={model.summary()?.activeLessonId ?? "unknown"}
-          rightOffset={rightOffset(classroomState.layoutMode())}
+          rightOffset={rightOffset(model.layoutMode())}
         />
       </div>
       <Show when={model.view().live} fallback={<WaitingScreen courseTitle={model.course()?.title} onBack={props.onBack} />}>
@@ -118,7 +118,7 @@ function announceClassChanges(model: ClassroomModel): void {
 
 function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.Element {
   const m = props.model;
-  const mode = () => classroomState.layoutMode();
+  const mode = () => m.layoutMode();
   const workspace = () => workspaceOf(mode());
   const streamSrc = () => {
     const id = m.streamId();
@@ -134,7 +134,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
         onDecreaseFont={m.decreaseFont}
         onIncreaseFont={m.increaseFont}
         layoutMode={mode()}
-        onLayoutMode={classroomState.setLayoutMode}
+        onLayoutMode={m.setLayoutMode}
         onBack={props.onBack}
         reconnecting={connection.lost()}
       />
@@ -211,7 +211,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
               {/* The snippet panel lies over the terminal's lower part; it comes first in the page's
                   order because the terminal keeps Tab for the shell. Switching between Lesson and
                   Terminal keeps this column, so the shell stays. */}
-              <CodeSnippetPanel />
+              <CodeSnippetPanel snippet={m.codeSnippet()} onDismissed={m.dismissSnippet} />
               <TerminalTitleBar />
               <div class="flex-1 min-h-0">
                 <TerminalPanel onPtyId={m.setPtyId} />
@@ -220,7 +220,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
           </div>
         </Show>
         {/* Keyed: each pushed video is a new player, never the previous one moved. */}
-        <Show when={classroomState.stepVideo()} keyed>
+        <Show when={m.stepVideo()} keyed>
           {(video) => <StepVideoLayer video={video} rightOffset={rightOffset(mode())} />}
         </Show>
         <NoticeToast notice={m.toast()} />

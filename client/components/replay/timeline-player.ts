@@ -1,8 +1,8 @@
 // The recording replay engine: a clock over a lesson's recorded actions that applies each action
-// once the clock passes its time, through the same operation as the live feed. The clock runs on
-// display frames from an injectable source, so the engine runs without a screen in tests.
+// once the clock passes its time, through the operation its owner hands over (the live feed's, on
+// the page). The clock runs on display frames from an injectable source, so the engine runs without
+// a screen in tests.
 import { createSignal, type Accessor } from "solid-js";
-import { applyBroadcastAction } from "../../data/classroom-state";
 import type { BroadcastAction, TimelineEntry } from "../../../model/records";
 
 /** One callback per screen refresh, given the frame's time in milliseconds; cancellable. */
@@ -25,8 +25,8 @@ export interface TimelinePlayerOptions {
   onCursorChange?: (lessonId: string | null, stepId: string | null) => void;
   /** Where the clock's frames come from; the web view's display frames by default. */
   frames?: FrameSource;
-  /** Applies one recorded action; the page's classroom state by default. */
-  apply?: (action: BroadcastAction) => void;
+  /** Applies one recorded action. */
+  apply: (action: BroadcastAction) => void;
 }
 
 export class TimelinePlayer {
@@ -57,7 +57,7 @@ export class TimelinePlayer {
   private frameRequest: unknown = null;
   private destroyed = false;
 
-  constructor(entries: readonly TimelineEntry[], options: TimelinePlayerOptions = {}) {
+  constructor(entries: readonly TimelineEntry[], options: TimelinePlayerOptions) {
     // Array.prototype.sort is stable, so equal offsets keep the timeline's order.
     this.entries = [...entries].sort((a, b) => a.offset_seconds - b.offset_seconds);
     const last = this.entries[this.entries.length - 1];
@@ -70,7 +70,7 @@ export class TimelinePlayer {
     [this.currentEventIndex, this.setCurrentEventIndex] = createSignal(-1);
 
     this.frames = options.frames ?? animationFrames;
-    this.apply = options.apply ?? applyBroadcastAction;
+    this.apply = options.apply;
     this.onCursorChange = options.onCursorChange ?? (() => undefined);
   }
 

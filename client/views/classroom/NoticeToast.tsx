@@ -1,7 +1,7 @@
 // A small note of what the instructor just did (pushed code, a command to run, a resource, a page
 // to open). It goes away with the notice; it never takes the pointer.
 import { Show, type JSX } from "solid-js";
-import type { ClassroomNotice, NoticeKind } from "../../data/classroom-state";
+import type { ClassroomNotice, NoticeKind } from "../../data/instructor-notice";
 import { Icon, type IconName } from "../../components/Icon";
 
 const ICONS: Record<NoticeKind, IconName> = {

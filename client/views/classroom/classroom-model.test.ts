@@ -4,7 +4,7 @@
 import { createRoot } from "solid-js";
 import { describe, expect, it } from "vitest";
 import { createClassroomState } from "../../data/classroom-state";
-import type { Lesson } from "../../../model/records";
+import type { BroadcastAction, Lesson } from "../../../model/records";
 import { summarizeLiveSession, type LiveSessionSummary } from "../../data/session-summary";
 import type { WatcherStatus } from "../../data/watcher";
 import { deferred, type Deferred } from "../../testing/deferred";
@@ -28,6 +28,8 @@ function setUp() {
   const reads: { course: Deferred<null>[]; lessons: Deferred<Lesson[]>[] } = { course: [], lessons: [] };
   let deliverSummary: (s: LiveSessionSummary) => void = () => {};
   let sessionStatus: (s: WatcherStatus) => void = () => {};
+  let deliverAction: (a: BroadcastAction) => void = () => {};
+  const state = createClassroomState();
   const reconnect = new Set<() => void>();
   let rechecks = 0;
   let dispose = () => {};
@@ -47,8 +49,11 @@ function setUp() {
         sessionStatus = onStatus ?? (() => {});
         return () => {};
       },
-      watchBroadcast: () => () => {},
-      state: createClassroomState(),
+      watchBroadcast: (_id, _lessonId, deliver) => {
+        deliverAction = deliver;
+        return () => {};
+      },
+      state,
       onConnected: (run) => {
         reconnect.add(run);
         return () => reconnect.delete(run);
@@ -61,7 +66,9 @@ function setUp() {
     model,
     reads,
     settle,
+    state,
     deliver: (s: LiveSessionSummary) => deliverSummary(s),
+    act: (a: BroadcastAction) => deliverAction(a),
     status: (s: WatcherStatus) => sessionStatus(s),
     reconnect: () => [...reconnect].forEach((run) => run()),
     rechecks: () => rechecks,
@@ -124,6 +131,38 @@ describe("classroom model across faults", () => {
     await t.settle();
     expect(t.model.loadFailed()).toBe(false);
     expect(t.model.lessons()).toEqual(LESSONS);
+    t.dispose();
+  });
+
+  it("is the view's door to the classroom state; a repeat delivery's old notice stays off the toast", () => {
+    const t = setUp();
+    t.deliver(live(0, 0));
+    const snippet = { action: "code_snippet", code: "x = 1", language: "python" };
+    t.act(snippet);
+    t.act({ action: "layout", mode: "focus_terminal" });
+    t.act({ action: "step_video", url: "abcdefghijk" });
+    expect([t.model.codeSnippet(), t.model.layoutMode(), t.model.stepVideo()?.url, t.model.toast()?.text]).toEqual([
+      { code: "x = 1", language: "python" },
+      "focus_terminal",
+      "abcdefghijk",
+      "Instructor pushed a python snippet",
+    ]);
+
+    // A new summary subscribes again, which delivers the current action once more.
+    t.deliver(live(0, 0));
+    t.act({ action: "terminal", command: "ls" });
+    t.deliver(live(0, 0));
+    t.act({ action: "terminal", command: "ls" });
+    expect(t.model.toast()?.text).toBe("Run: ls"); // renews the toast shown
+    t.state.applyBroadcastAction({ action: "resource", label: "Docs", url: "u" });
+    t.model.dismissSnippet();
+    t.deliver(live(0, 0));
+    t.act({ action: "terminal", command: "ls" });
+    expect(t.state.notice()?.text).toBe("Run: ls");
+    expect(t.model.toast()).toBeNull(); // old news in place of another notice
+
+    t.model.setLayoutMode("vibe_coding");
+    expect([t.model.codeSnippet(), t.state.layoutMode()]).toEqual([null, "vibe_coding"]);
     t.dispose();
   });
 });

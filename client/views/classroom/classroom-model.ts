@@ -1,10 +1,12 @@
 // The live classroom's state and wiring: the course and lessons, the session and broadcast
 // subscriptions, the viewed position as the cursor rules move it, the stream and the student's own
-// controls. The rules themselves are the plain functions beside this file; the view only draws.
+// controls. The rules themselves are the plain functions beside this file; the view only draws, and
+// reaches the classroom state only through this model.
 //
 // Must be created inside a reactive owner (a component): the subscriptions end with it.
 import { batch, createEffect, createMemo, createSignal, on, onCleanup, untrack, type Accessor } from "solid-js";
-import type { ClassroomNotice, ClassroomState } from "../../data/classroom-state";
+import type { ClassroomState, SnippetState, StepVideoState } from "../../data/classroom-state";
+import { actionKey, hidesRepeatedNotice, isRepeatDelivery, shownNotice, type ClassroomNotice } from "../../data/instructor-notice";
 import type { Course, BroadcastAction, Lesson } from "../../../model/records";
 import { createRetryingRead } from "../../data/retrying-read";
 import type { LiveSessionSummary } from "../../data/session-summary";
@@ -24,7 +26,6 @@ import {
   type ClassroomView,
   type Navigation,
 } from "./navigation";
-import { actionKey, hidesRepeatedNotice, isRepeatDelivery } from "./notices";
 import { isStaleStepVideo } from "./step-video";
 import { INITIAL_SOUND, moveVolume, nextStreamId, playerMessage, reloadsStream, toggleMute, type PlayerCommand, type SoundState } from "./stream";
 
@@ -56,7 +57,13 @@ export interface ClassroomModel {
   streamReloadCount: Accessor<number>;
   sound: Accessor<SoundState>;
   ptyId: Accessor<number | undefined>;
-  /** The notice the toast shows, or null. */
+  /** The layout mode the instructor or the student chose last (any text a "layout" action carried). */
+  layoutMode: Accessor<string>;
+  /** The video the instructor pushed, or null. */
+  stepVideo: Accessor<StepVideoState | null>;
+  /** The code the instructor pushed, or null once the student has dismissed it. */
+  codeSnippet: Accessor<SnippetState | null>;
+  /** The instructor notice the toast shows, or null. */
   toast: Accessor<ClassroomNotice | null>;
   /** The course or its lessons could not be read (tried again when the connection comes back). */
   loadFailed: Accessor<boolean>;
@@ -75,6 +82,8 @@ export interface ClassroomModel {
   toggleMute(): void;
   moveVolume(value: string): void;
   setPtyId(id: number | undefined): void;
+  setLayoutMode(mode: string): void;
+  dismissSnippet(): void;
   /** The stream frame, or null when it leaves the page; player commands are posted to it. */
   attachPlayer(frame: HTMLIFrameElement | null): void;
 }
@@ -168,10 +177,8 @@ export function createClassroomModel(courseId: string, data: ClassroomData): Cla
     for (const command of commands) player?.contentWindow?.postMessage(playerMessage(command), "*");
   }
 
-  const toast = createMemo(() => {
-    const current = state.notice();
-    return current !== null && current !== hiddenNotice() ? current : null;
-  });
+  // The state's notice, unless it is a repeat delivery's old news on this visit.
+  const toast = createMemo(() => shownNotice(state.notice(), hiddenNotice()));
 
   return {
     courseId,
@@ -187,6 +194,9 @@ export function createClassroomModel(courseId: string, data: ClassroomData): Cla
     streamReloadCount,
     sound,
     ptyId,
+    layoutMode: state.layoutMode,
+    stepVideo: state.stepVideo,
+    codeSnippet: state.codeSnippet,
     toast,
     loadFailed,
     classUnreachable: () => keepsFailing(sessionStatus()) || keepsFailing(broadcastStatus()),
@@ -212,6 +222,8 @@ export function createClassroomModel(courseId: string, data: ClassroomData): Cla
       send(result.commands);
     },
     setPtyId: (id) => setPtyId(id),
+    setLayoutMode: (mode) => state.setLayoutMode(mode),
+    dismissSnippet: () => state.setCodeSnippet(null),
     attachPlayer(frame) {
       player = frame;
     },

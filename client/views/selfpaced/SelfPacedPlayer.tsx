@@ -17,6 +17,7 @@ import { TerminalPanel } from "../../components/terminal/TerminalPanel";
 import { TerminalTitleBar } from "../../components/terminal/TerminalTitleBar";
 import { useRegionNavigation } from "../../components/regions/region-navigation";
 import { getCourse, getLessons, getTimeline } from "../../data/page-catalogue-store";
+import { classroomState } from "../../data/page-classroom-state";
 import { markLessonComplete, markStepComplete, openProgress } from "../../data/page-progress-store";
 import type { StepVideo } from "../../../model/records";
 import { ProgressBar } from "./ProgressBar";
@@ -43,7 +44,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
     courseId: props.courseId,
     uid: () => currentUser()?.uid ?? null,
     onConnected: connection.onConnected,
-  });
+  }, { apply: classroomState.applyBroadcastAction });
   const [ptyId, setPtyId] = createSignal<number | undefined>(undefined);
   const lastStepIndex = () => Math.max(session.steps().length - 1, 0);
   useRegionNavigation();

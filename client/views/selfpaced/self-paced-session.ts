@@ -86,10 +86,11 @@ export interface SelfPacedInputs {
 /** Where the player's own failures are logged; the student sees them in the failure line. */
 const logFailure = (what: string, error: unknown) => console.error(what, error);
 
+/** `replayOptions.apply` is where a replay's actions go: the page's classroom state in the view. */
 export function createSelfPacedSession(
   data: SelfPacedData,
   inputs: SelfPacedInputs,
-  replayOptions: Omit<TimelinePlayerOptions, "onCursorChange"> = {},
+  replayOptions: Omit<TimelinePlayerOptions, "onCursorChange">,
 ): SelfPacedSession {
   const { courseId } = inputs;
   const [viewedLessonIndex, setViewedLessonIndex] = createSignal(0);
