@@ -9,7 +9,7 @@ import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { APP_ORIGIN, BINARY, callBridge, installLinkCatcher, ROOT, startApp, waitInPage, type App } from "./harness.ts";
+import { APP_ORIGIN, BINARY, callBridge, installLinkCatcher, ROOT, startApp, waitFor, waitInPage, type App } from "./harness.ts";
 
 const DIST = join(ROOT, "dist");
 
@@ -17,15 +17,6 @@ function cspHash(bytes: Buffer | string): string {
   return `'sha256-${createHash("sha256").update(bytes).digest("base64")}'`;
 }
 
-async function waitFor<T>(probe: () => T | undefined, what: string, timeoutMs = 15_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    const value = probe();
-    if (value) return value;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`Timed out waiting for ${what}`);
-}
 
 describe("desktop host", () => {
   let app: App;

@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { callBridge, childProcesses, isRunning, startApp, waitInPage, type App } from "./harness.ts";
+import { callBridge, childProcesses, isRunning, startApp, waitFor, waitInPage, type App } from "./harness.ts";
 import { captureWindow, signInStudent, StudentBrowser, windowId } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, SCREEN_ROWS, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
@@ -25,15 +25,6 @@ function processLines(app: App): string[] {
   return app.log().split("\n").filter((line) => line.startsWith("qlm-student: the page's web process"));
 }
 
-async function waitFor<T>(probe: () => T | undefined | false, what: string, timeoutMs = 15_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`Timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 /** Kills the page's web process, as the system would when it runs out of memory. */
 async function killWebProcess(app: App): Promise<void> {
