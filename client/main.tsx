@@ -1,30 +1,67 @@
 // The client's entry module, run once when the start page loads it.
 import "./styles/global.css";
 import { render } from "solid-js/web";
-// 1. The Firebase app and sign-in handles (a failure here reaches the start page's own error
-//    handlers); the other handles come with the modules that use them.
-import "./data/firebase";
+// 1. The Firebase app (a failure here reaches the start page's own error handlers); the handles
+//    come with the modules that use them, the sign-in library after the first frame.
+import { cloudSettings } from "./data/firebase";
 // 2. The sign-in state with the `getStudentAccess` callable, and the stored theme.
+import { authStore } from "./signin/auth-store";
+import { readFirstRoute } from "./signin/first-route";
 import { watchAuthState } from "./signin/signin";
+import type { FirstShown } from "./signin/watcher";
 import { applyTheme } from "./page/theme";
 import { runBoot } from "./app/boot";
+import { Lobby } from "./app/AppRouter";
 import { RootView } from "./app/RootView";
 import { mountAnnouncer } from "./components/announcer";
-import { afterFirstScreen, markStartup, STARTUP_MARKS } from "./page/startup-marks";
+import { afterFirstFrame, markStartup, STARTUP_MARKS } from "./page/startup-marks";
 
 markStartup(STARTUP_MARKS.boot);
 
-// 3. Theme before anything mounts, then the watcher, then the root view.
-runBoot({
-  applyTheme,
-  watchAuthState,
-  mount: (root) => {
-    mountAnnouncer();
-    render(() => <RootView />, root);
-  },
-});
+// Who is signed in is read from local storage before anything is drawn, so the first frame is the
+// screen the student needs: the sign-in screen, or the lobby confirmed once the library has loaded.
+const { route, stored } = readFirstRoute(localStorage, cloudSettings.firebase.apiKey);
+let firstShown: FirstShown;
+if (route === "lobby" && stored.kind === "student") {
+  authStore.setCurrentUser(stored.student);
+  authStore.setAuthReady(true);
+  firstShown = { uid: stored.student.uid };
+} else if (route === "sign-in") {
+  authStore.setAuthReady(true);
+  firstShown = null;
+}
 
-// No view uses the storage handle: it is created once the first screen is on show.
-afterFirstScreen(() => {
+// The sign-in library is loaded once the first frame is drawn (a hidden window draws no frame, so
+// also after a while without one), unless the lobby's module has already brought it.
+let watching = false;
+const startWatching = () => {
+  if (watching) return;
+  watching = true;
+  watchAuthState(firstShown);
+};
+
+const boot = () =>
+  // 3. Theme before anything mounts, then the watcher, then the root view.
+  runBoot({
+    applyTheme,
+    watchAuthState: () => {
+      // The lobby's module has brought the library with it: its enrollment check starts at once.
+      if (route === "lobby") return startWatching();
+      afterFirstFrame(startWatching);
+      setTimeout(startWatching, 3000);
+    },
+    mount: (root) => {
+      mountAnnouncer();
+      render(() => <RootView />, root);
+    },
+  });
+
+// The lobby's module (and the data handles it needs) is loaded before the first frame, so that
+// frame is the lobby rather than the splash covering its load.
+if (route === "lobby" && location.pathname === "/") void Lobby.preload().then(boot, boot);
+else boot();
+
+// No view uses the storage handle: it is created once the first frame is on show.
+afterFirstFrame(() => {
   import("./data/storage").catch((error: unknown) => console.error("Creating the storage handle failed:", error));
 });

@@ -72,6 +72,22 @@ async function tokensOfPage(driver: WebDriver): Promise<Record<string, string>> 
   );
 }
 
+/** The page's start-up marks, by name, once the first screen has been painted. */
+async function startupMarks(driver: WebDriver, last = "qlm:screen-painted"): Promise<Record<string, number>> {
+  await waitInPage(driver, `performance.getEntriesByName(${JSON.stringify(last)}, "mark").length > 0`, 60_000);
+  return driver.executeScript<Record<string, number>>(
+    `return Object.fromEntries(performance.getEntriesByType("mark").filter((m) => m.name.startsWith("qlm:")).map((m) => [m.name, m.startTime]));`,
+  );
+}
+
+/** The first screen was mounted without a splash drawn before it, and was the first frame drawn. */
+function assertNoSplashBefore(marks: Record<string, number>, screen: string): void {
+  const mounted = marks["qlm:screen-mounted"];
+  assert.ok(mounted !== undefined, `the ${screen} was mounted`);
+  assert.ok(!("qlm:splash" in marks) || marks["qlm:splash"] > mounted, `no splash before the ${screen}: ${JSON.stringify(marks)}`);
+  assert.ok(marks["qlm:first-frame"] >= mounted, `the ${screen} is the first frame drawn: ${JSON.stringify(marks)}`);
+}
+
 describe("sign-in in the real program", () => {
   let cloud: LocalCloud;
   let browser: StudentBrowser;
@@ -98,6 +114,14 @@ describe("sign-in in the real program", () => {
     for (const app of apps.splice(0)) await app.stop().catch(() => undefined);
     await browser?.close();
     await cloud?.stop();
+  });
+
+  test("the sign-in screen is the first screen drawn on a fresh data folder", async () => {
+    const app = await launch();
+    const { driver } = app;
+    assertNoSplashBefore(await startupMarks(driver), "sign-in screen");
+    await waitForSignInScreen(driver);
+    await stop(app);
   });
 
   test("the sign-in screen in both themes", async (t) => {
@@ -182,6 +206,54 @@ describe("sign-in in the real program", () => {
       app = await launch(dataHome);
       await waitForText(app.driver, "Sign out");
       assert.ok((await pageText(app.driver)).includes(ENROLLED));
+      // The lobby is the first frame, its cards filled in once the enrollment check is done.
+      assertNoSplashBefore(await startupMarks(app.driver, "qlm:courses-painted"), "lobby");
+    });
+
+    test("a student signed in by the previous version's IndexedDB store is still signed in after the update", async () => {
+      const { driver } = app;
+      await waitForText(driver, "Sign out");
+      // Keep the sign-in the way the previous version did: the library's IndexedDB store (its
+      // database, version, object store and record shape), and nothing of it in local storage.
+      const moved = await driver.executeAsyncScript<string>(
+        `const done = arguments[0];
+         const key = Object.keys(localStorage).find((k) => k.startsWith("firebase:authUser:"));
+         if (!key) return done("no stored sign-in");
+         const value = JSON.parse(localStorage.getItem(key));
+         const opening = indexedDB.open("firebaseLocalStorageDb", 1);
+         opening.onupgradeneeded = () => opening.result.createObjectStore("firebaseLocalStorage", { keyPath: "fbase_key" });
+         opening.onerror = () => done("open failed: " + opening.error);
+         opening.onsuccess = () => {
+           const db = opening.result;
+           const tx = db.transaction("firebaseLocalStorage", "readwrite");
+           tx.objectStore("firebaseLocalStorage").put({ fbase_key: key, value });
+           tx.oncomplete = () => {
+             db.close();
+             localStorage.removeItem(key);
+             localStorage.removeItem("qlm_signin_store");
+             done("ok");
+           };
+           tx.onerror = () => done("write failed: " + tx.error);
+         };`,
+      );
+      assert.equal(moved, "ok");
+      await stop(app);
+
+      app = await launch(dataHome);
+      await waitForText(app.driver, "Sign out");
+      assert.ok((await pageText(app.driver)).includes(ENROLLED));
+      await startupMarks(app.driver, "qlm:courses-painted");
+      const after = await app.driver.executeAsyncScript<{ record: string | null; marker: string | null; oldStore: boolean }>(
+        `const done = arguments[0];
+         const key = Object.keys(localStorage).find((k) => k.startsWith("firebase:authUser:"));
+         indexedDB.databases().then((list) => done({
+           record: key ? JSON.parse(localStorage.getItem(key)).email : null,
+           marker: localStorage.getItem("qlm_signin_store"),
+           oldStore: list.some((d) => d.name === "firebaseLocalStorageDb"),
+         }));`,
+      );
+      // Kept in local storage from now on; the old store is gone.
+      assert.deepEqual(after, { record: ENROLLED, marker: "local", oldStore: false });
     });
 
     test("keeps the chosen theme across a restart", async () => {

@@ -15,7 +15,7 @@ export function percentile(values: number[], share: number): number {
   return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(share * sorted.length) - 1))];
 }
 
-export type Unit = "ms" | "s" | "%" | "×" | "MB/s" | "MB" | "KB" | "bytes" | "/s";
+export type Unit = "ms" | "s" | "%" | "×" | "MB/s" | "MB" | "KB" | "bytes" | "/s" | "count";
 
 /** A target: the median must be at most (or at least) `limit`; `text` is how it reads in the table. */
 export interface Target {
@@ -55,6 +55,8 @@ export function format(value: number, unit: Unit): string {
       return `${Math.round(value).toLocaleString("en-US")}`;
     case "/s":
       return `${value.toFixed(0)} /s`;
+    case "count":
+      return `${Math.round(value)}`;
   }
 }
 

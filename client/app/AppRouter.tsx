@@ -3,7 +3,8 @@
 import { lazy, type JSX } from "solid-js";
 import { Navigate, Route, Router } from "@solidjs/router";
 
-const Lobby = lazy(() => import("../views/Lobby"));
+/** Loaded before the first frame when a stored student's first frame is the lobby (main.tsx). */
+export const Lobby = lazy(() => import("../views/Lobby"));
 const Classroom = lazy(() => import("../views/Classroom"));
 const SelfPaced = lazy(() => import("../views/SelfPaced"));
 

@@ -3,7 +3,7 @@ import { signInWithCustomToken, signOut } from "firebase/auth";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { adminAuth, readNode } from "../../cloud/test/support/admin";
 import { uniqueEmail } from "../../cloud/test/support/student-client";
-import { auth } from "./firebase";
+import { auth } from "./auth";
 import { postQuestion } from "./questions";
 
 const course = `questions-${Date.now().toString(36)}`;

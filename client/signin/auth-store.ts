@@ -55,7 +55,9 @@ export function createAuthStore<U extends SignedInUser = User>(): AuthStore<U> {
   };
 }
 
-export const authStore = createAuthStore();
+// Until the sign-in library has loaded, the signed-in student is the one read from storage
+// (first-route.ts), which has only these parts.
+export const authStore = createAuthStore<SignedInUser>();
 
 export const {
   currentUser,

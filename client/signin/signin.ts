@@ -1,16 +1,9 @@
 // Sign-in and enrollment, wired to the real Firebase handles: the operations the boot sequence
 // and the views call. The protocol itself lives in relay.ts, signin-flow.ts, watcher.ts and
-// fetch-access.ts; this module only connects them to the SDK. The sign-in state is read from
-// auth-store.ts, its one home.
-import {
-  isSignInWithEmailLink,
-  onAuthStateChanged,
-  sendSignInLinkToEmail,
-  signInWithCustomToken,
-  signInWithEmailLink,
-  signOut,
-} from "firebase/auth";
-import { auth, relayPageUrl } from "../data/firebase";
+// fetch-access.ts; this module only connects them to the SDK, which it loads on first use
+// (signin-library.ts): the boot asks for it after the first frame, and an operation called before
+// it has loaded waits for it. The sign-in state is read from auth-store.ts, its one home.
+import { relayPageUrl } from "../data/firebase";
 import { inDesktopHost } from "../host/bridge";
 import { authStore } from "./auth-store";
 import { deferredRelayDatabase } from "./deferred-database";
@@ -18,7 +11,9 @@ import { createFetchStudentAccess } from "./fetch-access";
 import { randomUuidV4 } from "./nonce";
 import { createRelaySignIn, type RelayAuthPort, type RelayDatabasePort } from "./relay";
 import { createStartSignIn } from "./signin-flow";
-import { createAuthWatcher } from "./watcher";
+import { createAuthWatcher, type FirstShown } from "./watcher";
+import type { SignInLibrary } from "./signin-library";
+import type { User } from "firebase/auth";
 
 const logError = (message: string, error: unknown) => console.error(message, error);
 
@@ -29,12 +24,26 @@ const relayDatabase: RelayDatabasePort = deferredRelayDatabase(
   logError,
 );
 
-const sendSignInLink = (address: string, targetUrl: string) =>
-  sendSignInLinkToEmail(auth, address, { url: targetUrl, handleCodeInApp: true });
+let loading: Promise<SignInLibrary> | undefined;
+
+/** Loads the sign-in library once; a failed load is tried again by the next caller. */
+export function loadSignInLibrary(): Promise<SignInLibrary> {
+  loading ??= import("./signin-library").then(
+    (module) => module.signInLibrary,
+    (error: unknown) => {
+      loading = undefined;
+      throw error;
+    },
+  );
+  return loading;
+}
+
+const sendSignInLink = async (address: string, targetUrl: string) =>
+  (await loadSignInLibrary()).sendSignInLink(address, targetUrl);
 
 const relayAuth: RelayAuthPort = {
   sendSignInLink,
-  signInWithCustomToken: (token) => signInWithCustomToken(auth, token),
+  signInWithCustomToken: async (token) => (await loadSignInLibrary()).signInWithCustomToken(token),
 };
 
 const relay = createRelaySignIn({
@@ -62,22 +71,33 @@ export const fetchStudentAccess = createFetchStudentAccess({
   store: authStore,
 });
 
-/** Starts the auth-state watcher (once, at boot); returns its unsubscribe. */
-export const watchAuthState = createAuthWatcher({
-  auth: {
-    isSignInLink: (pageUrl) => isSignInWithEmailLink(auth, pageUrl),
-    completeLinkSignIn: (address, pageUrl) => signInWithEmailLink(auth, address, pageUrl),
-    onAuthStateChanged: (callback) => onAuthStateChanged(auth, callback),
-    signOut: () => signOut(auth),
-  },
-  fetchAccess: fetchStudentAccess,
-  store: authStore,
-  storage: localStorage,
-  pageUrl: () => window.location.href,
-  log: logError,
-});
+/**
+ * Starts the auth-state watcher (once, at boot) when the sign-in library has loaded; returns its
+ * unsubscribe. `firstShown` is what the first frame shows before the library confirms it (see
+ * watcher.ts). A library that cannot be loaded reaches the page-wide handlers.
+ */
+export function watchAuthState(firstShown?: FirstShown): () => void {
+  let unsubscribe: (() => void) | undefined;
+  let stopped = false;
+  void loadSignInLibrary().then((library) => {
+    if (stopped) return;
+    unsubscribe = createAuthWatcher<User>({
+      auth: library,
+      fetchAccess: fetchStudentAccess,
+      store: authStore,
+      storage: localStorage,
+      pageUrl: () => window.location.href,
+      log: logError,
+      firstShown,
+    })();
+  });
+  return () => {
+    stopped = true;
+    unsubscribe?.();
+  };
+}
 
 /** Signs out of Firebase; the watcher then shows the sign-in screen. */
-export function signOutStudent(): Promise<void> {
-  return signOut(auth);
+export async function signOutStudent(): Promise<void> {
+  return (await loadSignInLibrary()).signOut();
 }

@@ -3,7 +3,7 @@ import type { StudentAccess } from "./access";
 import { createAuthStore, type SignedInUser } from "./auth-store";
 import { deferred, type Deferred } from "../testing/deferred";
 import { createFetchStudentAccess } from "./fetch-access";
-import { createAuthWatcher, NOT_ENROLLED_MESSAGE, SIGN_IN_FAILED_MESSAGE, type WatcherAuthPort } from "./watcher";
+import { createAuthWatcher, NOT_ENROLLED_MESSAGE, SIGN_IN_FAILED_MESSAGE, type FirstShown, type WatcherAuthPort } from "./watcher";
 
 interface TestUser extends SignedInUser {
   uid: string;
@@ -45,7 +45,7 @@ class FakeAuth implements WatcherAuthPort<TestUser> {
   }
 }
 
-function setup(options: { pageUrl?: string; stored?: Record<string, string> } = {}) {
+function setup(options: { pageUrl?: string; stored?: Record<string, string>; firstShown?: FirstShown } = {}) {
   const auth = new FakeAuth();
   const store = createAuthStore<TestUser>();
   const checks: Deferred<StudentAccess | null>[] = [];
@@ -69,6 +69,7 @@ function setup(options: { pageUrl?: string; stored?: Record<string, string> } = 
     },
     pageUrl: () => options.pageUrl ?? "qlm://localhost/",
     log: (message, error) => void logs.push({ message, error }),
+    firstShown: options.firstShown,
   });
   return { auth, store, checks, stored, logs, watch };
 }
@@ -272,5 +273,77 @@ describe("e-mail link completion at start", () => {
     watch();
     expect(auth.completed).toEqual([]);
     expect(auth.callback).not.toBe(null);
+  });
+
+  describe("confirming what the first frame showed from storage", () => {
+    /** The state main.tsx sets before the first frame, then the watcher with what that frame showed. */
+    function shown(firstShown: FirstShown) {
+      const setUp = setup({ firstShown });
+      const { store } = setUp;
+      if (firstShown) store.setCurrentUser({ uid: firstShown.uid, email: "ann@example.com" } as TestUser);
+      store.setAuthReady(true);
+      const epoch = store.authEpoch();
+      setUp.watch();
+      return { ...setUp, rebuilt: () => store.authEpoch() !== epoch };
+    }
+
+    it("keeps the sign-in screen, unbuilt, when the library restores nobody", () => {
+      const { auth, store, rebuilt } = shown(null);
+      auth.emit(null);
+      expect(store.authReady()).toBe(true);
+      expect(store.currentUser()).toBe(null);
+      expect(rebuilt()).toBe(false);
+    });
+
+    it("keeps the lobby while the stored student's enrollment is checked, then admits them in place", async () => {
+      const { auth, store, checks, rebuilt } = shown({ uid: ann.uid });
+      auth.emit(ann);
+      expect(store.authReady()).toBe(true);
+      expect(store.studentAccess()).toBe(null);
+      checks[0].resolve({ enrolled: true, fullAccess: true });
+      await settle();
+      expect(store.currentUser()).toBe(ann);
+      expect(store.studentAccess()).toEqual({ enrolled: true, fullAccess: true });
+      expect(rebuilt()).toBe(false);
+    });
+
+    it.each([
+      ["not enrolled", (check: Deferred<StudentAccess | null>) => check.resolve({ enrolled: false }), NOT_ENROLLED_MESSAGE],
+      ["a failed check", (check: Deferred<StudentAccess | null>) => check.reject(new Error("offline")), SIGN_IN_FAILED_MESSAGE],
+    ])("signs a stored student out through the splash on %s", async (_case, answer, message) => {
+      const { auth, store, checks, rebuilt } = shown({ uid: ann.uid });
+      auth.emit(ann);
+      answer(checks[0]);
+      await settle();
+      expect(rebuilt()).toBe(true);
+      expect(auth.signOuts).toBe(1);
+      expect(store.currentUser()).toBe(null);
+      expect(store.authError()).toBe(message);
+      expect(store.authReady()).toBe(true);
+    });
+
+    it.each<[string, FirstShown, TestUser | null]>([
+      ["a stored student the library cannot restore", { uid: ann.uid }, null],
+      ["a different student than the one stored", { uid: ann.uid }, bob],
+      ["a student where the sign-in screen was shown", null, ann],
+    ])("rebuilds through the splash for %s", (_case, firstShown, restored) => {
+      const { auth, store, rebuilt } = shown(firstShown);
+      auth.emit(restored);
+      expect(rebuilt()).toBe(true);
+      if (restored) expect(store.authReady()).toBe(false);
+      else expect(store.currentUser()).toBe(null);
+    });
+
+    it("confirms only the first change: a later sign-in passes through the splash", async () => {
+      const { auth, store, checks } = shown(null);
+      auth.emit(null);
+      const epoch = store.authEpoch();
+      auth.emit(ann);
+      expect(store.authReady()).toBe(false);
+      expect(store.authEpoch()).toBe(epoch + 1);
+      checks[0].resolve({ enrolled: true });
+      await settle();
+      expect(store.currentUser()).toBe(ann);
+    });
   });
 });

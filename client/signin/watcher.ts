@@ -16,6 +16,12 @@ export interface WatcherAuthPort<U> {
   signOut(): Promise<void>;
 }
 
+/**
+ * What the first frame showed before the library was loaded: the stored student's uid (the
+ * router), null (the sign-in screen), or undefined when it showed the splash.
+ */
+export type FirstShown = { uid: string } | null | undefined;
+
 export interface AuthWatcherDeps<U extends SignedInUser> {
   auth: WatcherAuthPort<U>;
   /** `fetchStudentAccess`: asks the server for the signed-in caller's access record and stores it
@@ -25,6 +31,8 @@ export interface AuthWatcherDeps<U extends SignedInUser> {
   storage: Pick<Storage, "getItem" | "removeItem">;
   pageUrl(): string;
   log(message: string, error: unknown): void;
+  /** Absent: the splash shows until the first change has been handled. */
+  firstShown?: FirstShown;
 }
 
 export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<U>): () => () => void {
@@ -50,8 +58,12 @@ export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<
   const handleChange = async (user: U | null) => {
     const change = ++latestChange;
     const isLatest = () => change === latestChange;
+    // The restored state the first frame already shows is confirmed in place, not rebuilt: an
+    // address being typed stays, and the lobby fills in rather than passing through the splash.
+    const shown = change === 1 ? deps.firstShown : undefined;
+    const confirming = shown !== undefined && (user?.uid ?? null) === (shown?.uid ?? null);
 
-    store.setAuthReady(false);
+    if (!confirming) store.setAuthReady(false);
     if (!user) {
       store.setCurrentUser(null);
       store.setStudentAccess(null);
@@ -64,6 +76,7 @@ export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<
       const access = await deps.fetchAccess();
       if (!isLatest()) return;
       if (access?.enrolled !== true) {
+        if (confirming) store.setAuthReady(false);
         store.setAuthError(NOT_ENROLLED_MESSAGE);
         await signOutQuietly();
         if (!isLatest()) return;
@@ -76,6 +89,7 @@ export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<
     } catch (error) {
       deps.log("Auth state handler error:", error);
       if (!isLatest()) return;
+      if (confirming) store.setAuthReady(false);
       store.setAuthError(SIGN_IN_FAILED_MESSAGE);
       await signOutQuietly();
       if (!isLatest()) return;

@@ -169,6 +169,21 @@ describe("lobby", () => {
     for (const course of published) expect(screen.queryByText(course.title!) !== null).toBe(titles.includes(course.title!));
   });
 
+  it("keeps the placeholders for a stored student until the access record arrives, whichever comes first", async () => {
+    const { container } = renderLobby(null);
+    catalogue.resolve(published);
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(container.querySelector('[aria-busy="true"]')!.children).toHaveLength(3);
+    expect(screen.queryByText("No courses are available for this account yet.")).toBe(null);
+    expect(fake.watchers).toEqual([]);
+
+    authStore.setStudentAccess({ enrolled: true, courseIds: ["py"] });
+    expect(await screen.findByText("Python")).toBeTruthy();
+    expect(container.querySelector('[aria-busy="true"]')).toBe(null);
+    expect(activeWatchers()).toEqual(["py"]);
+  });
+
   it.each([
     { name: "an empty courseIds", access: { enrolled: true, courseIds: [] } },
     { name: "no published course", access: { enrolled: true, fullAccess: true }, courses: [] },

@@ -5,7 +5,7 @@ import { useNavigate } from "@solidjs/router";
 import { currentUser, studentAccess } from "../signin/auth-store";
 import { signOutStudent } from "../signin/signin";
 import { Icon } from "../components/Icon";
-import { markFirstScreen } from "../page/startup-marks";
+import { markCoursesShown, markFirstScreen } from "../page/startup-marks";
 import { ThemeButton } from "../components/ThemeButton";
 import { getPublishedCourses } from "../data/page-catalogue-store";
 import { connection } from "../data/connection";
@@ -92,7 +92,9 @@ export default function Lobby(): JSX.Element {
           </Show>
         </div>
         <Switch>
-          <Match when={request().state === "loading"}>
+          {/* A stored student is shown before their access record arrives: until it has, the
+              visible courses are not known either. */}
+          <Match when={request().state === "loading" || (request().state === "loaded" && !studentAccess())}>
             <div class="flex flex-col" style={{ gap: "10px" }} aria-busy="true">
               <For each={[0, 1, 2]}>
                 {() => (
@@ -140,7 +142,7 @@ export default function Lobby(): JSX.Element {
             </div>
           </Match>
           <Match when={true}>
-            <div class="flex flex-col" style={{ gap: "10px" }}>
+            <div class="flex flex-col" style={{ gap: "10px" }} ref={() => markCoursesShown()}>
               <For each={courses()}>
                 {(course) => (
                   <CourseCard
