@@ -5,6 +5,7 @@
 // it has loaded waits for it. The sign-in state is read from auth-store.ts, its one home.
 import { relayPageUrl } from "../data/firebase";
 import { inDesktopHost } from "../host/bridge";
+import { followPageLeaving } from "../page/page-leaving";
 import { authStore } from "./auth-store";
 import { deferredRelayDatabase } from "./deferred-database";
 import { createFetchStudentAccess } from "./fetch-access";
@@ -16,6 +17,7 @@ import type { SignInLibrary } from "./signin-library";
 import type { User } from "firebase/auth";
 
 const logError = (message: string, error: unknown) => console.error(message, error);
+const pageLeaving = followPageLeaving(window);
 
 // The Realtime Database and Cloud Functions SDKs are loaded with their first use (a requested
 // link, an access check), not with the page.
@@ -89,6 +91,7 @@ export function watchAuthState(firstShown?: FirstShown): () => void {
       pageUrl: () => window.location.href,
       log: logError,
       firstShown,
+      pageLeaving,
     })();
   });
   return () => {

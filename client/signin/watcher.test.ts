@@ -45,7 +45,7 @@ class FakeAuth implements WatcherAuthPort<TestUser> {
   }
 }
 
-function setup(options: { pageUrl?: string; stored?: Record<string, string>; firstShown?: FirstShown } = {}) {
+function setup(options: { pageUrl?: string; stored?: Record<string, string>; firstShown?: FirstShown; pageLeaving?: () => boolean } = {}) {
   const auth = new FakeAuth();
   const store = createAuthStore<TestUser>();
   const checks: Deferred<StudentAccess | null>[] = [];
@@ -70,6 +70,7 @@ function setup(options: { pageUrl?: string; stored?: Record<string, string>; fir
     pageUrl: () => options.pageUrl ?? "qlm://localhost/",
     log: (message, error) => void logs.push({ message, error }),
     firstShown: options.firstShown,
+    pageLeaving: options.pageLeaving ?? (() => false),
   });
   return { auth, store, checks, stored, logs, watch };
 }
@@ -148,6 +149,26 @@ describe("auth-state watcher", () => {
     expect(store.authError()).toBe(SIGN_IN_FAILED_MESSAGE);
     expect(store.currentUser()).toBe(null);
     expect(store.authReady()).toBe(true);
+  });
+
+  // A reload or a navigation cancels the page's loads, the check's among them: the student the
+  // page showed stays signed in and stored for the next page to check.
+  it.each([
+    { name: "a restored student shown at once", firstShown: { uid: ann.uid } as FirstShown },
+    { name: "a student behind the splash", firstShown: undefined },
+  ])("a check that fails while the page is being left signs nobody out: $name", async ({ firstShown }) => {
+    let leaving = false;
+    const { auth, store, checks, logs, watch } = setup({ firstShown, pageLeaving: () => leaving });
+    watch();
+    if (firstShown) store.setCurrentUser(ann);
+    auth.emit(ann);
+    leaving = true;
+    const failure = new TypeError("Importing a module script failed.");
+    checks[0]!.reject(failure);
+    await settle();
+    expect(logs).toContainEqual({ message: "Auth state handler error:", error: failure });
+    expect(auth.signOuts).toBe(0);
+    expect(store.authError()).toBe(null);
   });
 
   // Two auth changes whose checks overlap: whatever order the checks finish in, the state is

@@ -33,6 +33,8 @@ export interface AuthWatcherDeps<U extends SignedInUser> {
   log(message: string, error: unknown): void;
   /** Absent: the splash shows until the first change has been handled. */
   firstShown?: FirstShown;
+  /** True once the page is being left: its loads are cancelled then, and a check they fail is no answer. */
+  pageLeaving(): boolean;
 }
 
 export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<U>): () => () => void {
@@ -88,7 +90,8 @@ export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<
       store.setAuthReady(true);
     } catch (error) {
       deps.log("Auth state handler error:", error);
-      if (!isLatest()) return;
+      // Signing out now would forget a student whom the next page will check again.
+      if (!isLatest() || deps.pageLeaving()) return;
       if (confirming) store.setAuthReady(false);
       store.setAuthError(SIGN_IN_FAILED_MESSAGE);
       await signOutQuietly();
