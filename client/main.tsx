@@ -31,8 +31,9 @@ if (route === "lobby" && stored.kind === "student") {
   firstShown = null;
 }
 
-// The sign-in library is loaded once the first frame is drawn (a hidden window draws no frame, so
-// also after a while without one), unless the lobby's module has already brought it.
+// With nobody stored, the sign-in library is loaded once the first frame is drawn (a hidden window
+// draws no frame, so also after a while without one). A stored student's check starts at once,
+// while the lobby's module loads: it is the longest way to the lobby's cards.
 let watching = false;
 const startWatching = () => {
   if (watching) return;
@@ -45,7 +46,6 @@ const boot = () =>
   runBoot({
     applyTheme,
     watchAuthState: () => {
-      // The lobby's module has brought the library with it: its enrollment check starts at once.
       if (route === "lobby") return startWatching();
       afterFirstFrame(startWatching);
       setTimeout(startWatching, 3000);
@@ -58,6 +58,7 @@ const boot = () =>
 
 // The lobby's module (and the data handles it needs) is loaded before the first frame, so that
 // frame is the lobby rather than the splash covering its load.
+if (route === "lobby") startWatching();
 if (route === "lobby" && location.pathname === "/") void Lobby.preload().then(boot, boot);
 else boot();
 
