@@ -6,8 +6,8 @@ import { Icon } from "../../components/Icon";
 export function WaitingScreen(props: { courseTitle: string | undefined; onBack: () => void }): JSX.Element {
   return (
     <div role="main" class="flex flex-col items-center justify-center h-screen gap-[16px] p-[24px] bg-(--color-bg)">
-      <div class="flex items-center justify-center rounded-full size-[64px] bg-(--color-teal-dim) border border-(--color-teal-a20)">
-        <Icon name="radio" size={28} color="var(--color-teal)" class="opacity-60" />
+      <div class="teal-disc size-[64px]">
+        <Icon name="radio" size={28} class="opacity-60" />
       </div>
       <h1 class="text-[18px] font-bold fg">{props.courseTitle ?? "Class"}</h1>
       <p class="text-[14px] fg-muted">Waiting for the instructor to start the session…</p>
