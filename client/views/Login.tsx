@@ -71,7 +71,7 @@ export default function Login(): JSX.Element {
                   placeholder="you@example.com"
                   aria-label="Email address"
                   autocomplete="email"
-                  class="signin-field"
+                  class="field signin-field"
                   // Left uncontrolled: an e-mail field reports its text with the surrounding spaces
                   // stripped, and writing that back while the spaces are still on screen moves the caret.
                   ref={(input) => (input.value = address())}
