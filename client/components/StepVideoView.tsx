@@ -39,7 +39,7 @@ export function StepVideoView(props: StepVideoViewProps): JSX.Element {
             title="Step video"
             allow={PLAYER_PERMISSIONS}
             allowfullscreen
-            class="media-frame"
+            class="size-full"
           />
         )}
       </Show>
