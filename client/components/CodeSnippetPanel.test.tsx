@@ -100,7 +100,7 @@ describe("CodeSnippetPanel", () => {
     expect(writeText).toHaveBeenLastCalledWith("echo one");
     expect(copyButton().textContent).toBe(" Copied");
     expect(iconNames(copyButton())).toEqual(["check"]);
-    expect(copyButton().style.color).toBe("var(--color-teal)");
+    expect(copyButton().hasAttribute("data-copied")).toBe(true);
 
     await vi.advanceTimersByTimeAsync(COPIED_MS - 500);
     setCodeSnippet({ code: "echo two", language: "shell" });

@@ -83,95 +83,41 @@ function SnippetPanel(props: { snippet: SnippetState; onDismissed: () => void })
 
   return (
     <section
-      class="absolute left-0 right-0 bottom-0 flex flex-col border-t"
+      class="snippet-panel absolute left-0 right-0 bottom-0 flex flex-col"
       aria-label="Code from instructor"
       style={{
-        "max-height": "50%",
-        "z-index": 25,
-        background: "var(--color-surface)",
-        "border-color": "var(--color-border)",
         transform: shown() ? "translateY(0)" : "translateY(100%)",
         transition: `transform ${SNIPPET_SLIDE_MS / 1000}s ease`,
       }}
     >
-      <header
-        class="flex items-center gap-2 px-4 py-2 border-b flex-shrink-0"
-        style={{ background: "var(--color-elevated)", "border-color": "var(--color-border)" }}
-      >
+      <header class="flex items-center gap-2 px-4 py-2 border-b border-(--color-border) flex-shrink-0 bg-(--color-elevated)">
         <Icon name="code" size={13} color="var(--color-purple)" />
-        <span class="font-semibold" style={{ "font-size": "12px", color: "var(--color-fg)" }}>
-          Code from instructor
-        </span>
-        <span
-          class="uppercase rounded-full"
-          style={{
-            "font-size": "10px",
-            "letter-spacing": "0.05em",
-            padding: "1px 8px",
-            color: "var(--color-fg-muted)",
-            border: "1px solid var(--color-border)",
-          }}
-        >
+        <span class="font-semibold text-[12px] fg">Code from instructor</span>
+        <span class="uppercase rounded-full text-[10px] tracking-wider px-[8px] py-[1px] fg-muted outlined">
           {props.snippet.language}
         </span>
         <span class="flex-1" />
         <Show when={insertion() !== null}>
-          <button
-            type="button"
-            class="flex items-center font-semibold cursor-pointer"
-            onClick={insert}
-            style={{
-              "font-size": "11px",
-              gap: "4px",
-              padding: "4px 10px",
-              "border-radius": "8px",
-              color: "var(--color-fg-muted)",
-              border: "1px solid var(--color-border)",
-              background: "var(--color-surface)",
-            }}
-          >
+          <button type="button" class="snippet-button" onClick={insert}>
             <Icon name="terminal" size={11} /> Insert into terminal
           </button>
         </Show>
-        <button
-          type="button"
-          class="flex items-center font-semibold cursor-pointer"
-          onClick={copy}
-          style={{
-            "font-size": "11px",
-            gap: "4px",
-            padding: "4px 10px",
-            "border-radius": "8px",
-            color: copied() ? "var(--color-teal)" : "var(--color-fg-muted)",
-            border: `1px solid ${copied() ? "rgba(45,212,191,0.3)" : "var(--color-border)"}`,
-            background: copied() ? "rgba(45,212,191,0.08)" : "var(--color-surface)",
-          }}
-        >
+        <button type="button" class="snippet-button" data-copied={copied() ? "" : undefined} onClick={copy}>
           <Icon name={copied() ? "check" : "copy"} size={11} />
           {copied() ? " Copied" : " Copy"}
         </button>
         <button
           type="button"
-          class="flex items-center justify-center cursor-pointer rounded-lg"
+          class="flex items-center justify-center cursor-pointer rounded-lg size-[28px] bg-(--color-white-a06) fg-muted"
           title="Dismiss"
           aria-label="Dismiss"
           onClick={dismiss}
-          style={{ width: "28px", height: "28px", background: "rgba(255,255,255,0.06)", color: "var(--color-fg-muted)" }}
         >
           <Icon name="x" size={14} />
         </button>
       </header>
       <div class="overflow-auto p-4 min-h-0">
-        <pre
-          class="code-panel font-mono overflow-x-auto p-4 border"
-          style={{
-            "font-size": "12px",
-            "line-height": 1.65,
-            color: "var(--color-fg)",
-            "border-color": "var(--color-border)",
-            "border-radius": "12px",
-          }}
-        >
+        <pre class="code-panel font-mono overflow-x-auto p-4 outlined rounded-[12px] text-[12px] leading-[1.65] fg">
           <code innerHTML={html()} />
         </pre>
       </div>

@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
@@ -6,6 +8,8 @@ import { LessonPlan, type LessonPlanProps } from "./LessonPlan";
 import { iconNames } from "../testing/icons";
 
 afterEach(cleanup);
+
+const STYLESHEET = readFileSync(join(import.meta.dirname, "../styles/global.css"), "utf8");
 
 const lesson = (id: string, title = `Lesson ${id}`): Lesson => ({ id, title, steps: [] });
 const LESSONS = [lesson("a"), lesson("b"), lesson("c")];
@@ -33,10 +37,8 @@ describe("LessonPlan", () => {
     const { rows } = plan({ viewingLessonIndex: 2, instructorLessonIndex: 1, completedLessons: ["b", "a", "gone"] });
     expect(rows.map((r) => iconNames(r))).toEqual([["check"], ["chevron-right", "check"], []]);
     expect(rows.map((r) => r.getAttribute("aria-current"))).toEqual([null, null, "true"]);
-    const title = rows[2].querySelector("span")!;
-    expect([title.style.fontWeight, title.style.color]).toEqual(["600", "var(--color-teal)"]);
-    expect(rows[2].style.background).toBe("var(--color-teal-dim)");
-    expect(rows[0].querySelector("span")!.style.fontWeight).toBe("400");
+    // The stylesheet draws the current row in teal.
+    expect(rows.map((r) => r.matches('.lesson-row[aria-current="true"]'))).toEqual([false, false, true]);
   });
 
   it.each<[string, Partial<LessonPlanProps>, boolean[]]>([
@@ -46,20 +48,16 @@ describe("LessonPlan", () => {
   ])("openability: %s", (_case, props, openable) => {
     const { rows, onSelect } = plan(props);
     expect(rows.map((r) => !r.disabled)).toEqual(openable);
-    expect(rows.map((r) => r.style.opacity)).toEqual(openable.map((o) => (o ? "1" : "0.35")));
+    expect(rows.map((r) => r.matches(".lesson-row:disabled"))).toEqual(openable.map((o) => !o));
     rows.forEach((row) => fireEvent.click(row));
     expect(onSelect.mock.calls.map(([i]) => i)).toEqual(openable.flatMap((o, i) => (o ? [i] : [])));
   });
 
   it("fills an openable, unselected row while the pointer is over it", () => {
+    // The row's hover rule in the stylesheet, applied to the rows' states.
+    const hover = /\n  (\.lesson-row[^{]*):hover \{\s*background: var\(--color-elevated\);/.exec(STYLESHEET);
+    expect(hover).not.toBeNull();
     const { rows } = plan({ maxSeenLessonIndex: 1 });
-    fireEvent.mouseEnter(rows[1]);
-    expect(rows[1].style.background).toBe("var(--color-elevated)");
-    fireEvent.mouseLeave(rows[1]);
-    expect(rows[1].style.background).toBe("transparent");
-    fireEvent.mouseEnter(rows[0]);
-    expect(rows[0].style.background).toBe("var(--color-teal-dim)");
-    fireEvent.mouseEnter(rows[2]);
-    expect(rows[2].style.background).toBe("transparent");
+    expect(rows.map((r) => r.matches(hover![1]))).toEqual([false, true, false]);
   });
 });

@@ -1,6 +1,6 @@
 // The ordered list of a course's lessons: the one viewed, the one taught live, the ones the student
 // may open and the ones completed. The host view decides all of these.
-import { createSignal, For, Show, type JSX } from "solid-js";
+import { For, Show, type JSX } from "solid-js";
 import type { Lesson } from "../../model/records";
 import { Icon } from "./Icon";
 import { lessonOpenable } from "./lesson-rules";
@@ -22,32 +22,21 @@ export interface LessonPlanProps {
 
 export function LessonPlan(props: LessonPlanProps): JSX.Element {
   return (
-    <nav
-      aria-label="Lesson plan"
-      class="flex flex-col min-h-0 overflow-y-auto"
-      style={{ background: "var(--color-surface)", zoom: props.zoom ?? 1, height: "100%" }}
-    >
+    <nav aria-label="Lesson plan" class="flex flex-col min-h-0 overflow-y-auto h-full bg-(--color-surface)" style={{ zoom: props.zoom ?? 1 }}>
       <div class="flex items-center gap-1.5 px-3 pt-3 pb-2 flex-shrink-0">
         <Icon name="book-open" size={12} color="var(--color-teal)" />
-        <span
-          role="heading"
-          aria-level={2}
-          class="uppercase tracking-wider font-semibold"
-          style={{ "font-size": "11px", color: "var(--color-fg-muted)" }}
-        >
+        <span role="heading" aria-level={2} class="uppercase tracking-wider font-semibold text-[11px] fg-muted">
           Lesson Plan
         </span>
       </div>
       <Show
         when={props.lessons}
         fallback={
-          <div class="px-3" style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>
-            Loading…
-          </div>
+          <div class="px-3 text-[12px] fg-muted">Loading…</div>
         }
       >
         {(lessons) => (
-          <ol class="flex flex-col px-2 pb-3" style={{ gap: "2px" }}>
+          <ol class="flex flex-col px-2 pb-3 gap-[2px]">
             <For each={lessons()}>
               {(lesson, index) => (
                 <li>
@@ -82,29 +71,13 @@ interface LessonRowProps {
 }
 
 function LessonRow(props: LessonRowProps): JSX.Element {
-  const [hovered, setHovered] = createSignal(false);
-  const fill = () => {
-    if (props.selected) return "var(--color-teal-dim)";
-    return hovered() && props.openable ? "var(--color-elevated)" : "transparent";
-  };
   return (
     <button
       type="button"
-      class="flex items-center gap-1.5 w-full text-left"
+      class="lesson-row flex items-center gap-1.5 w-full text-left"
       disabled={!props.openable}
       aria-current={props.selected ? "true" : undefined}
       onClick={() => props.openable && props.onSelect()}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
-      style={{
-        padding: "10px 12px",
-        "border-radius": "8px",
-        border: `1px solid ${props.selected ? "rgba(45,212,191,0.3)" : "transparent"}`,
-        background: fill(),
-        cursor: props.openable ? "pointer" : "default",
-        opacity: props.openable ? 1 : 0.35,
-        transition: "background 0.1s",
-      }}
     >
       <Show when={props.live}>
         <Icon name="chevron-right" size={12} color="var(--color-teal)" class="flex-shrink-0" />
@@ -112,17 +85,7 @@ function LessonRow(props: LessonRowProps): JSX.Element {
       <Show when={props.completed}>
         <Icon name="check" size={12} color="var(--color-teal)" class="flex-shrink-0" />
       </Show>
-      <span
-        class="min-w-0"
-        style={{
-          "font-size": "12px",
-          "line-height": 1.4,
-          "font-weight": props.selected ? 600 : 400,
-          color: props.selected ? "var(--color-teal)" : "var(--color-fg)",
-        }}
-      >
-        {props.lesson.title}
-      </span>
+      <span class="min-w-0">{props.lesson.title}</span>
     </button>
   );
 }

@@ -52,7 +52,8 @@ describe("StepGuide", () => {
     const buttons = stripButtons(container);
     expect(buttons.map((b) => iconNames(b))).toEqual([[], [], ["lock"], ["lock"]]);
     expect(buttons.map((b) => b.disabled)).toEqual([false, false, true, true]);
-    expect(buttons[3].style.opacity).toBe("0.38");
+    // Dimmed by the stylesheet's disabled step button.
+    expect(buttons[3].matches(".step-button:disabled")).toBe(true);
     expect(buttons.map((b) => b.getAttribute("aria-current"))).toEqual([null, "step", null, null]);
     buttons.forEach((b) => fireEvent.click(b));
     expect(onGoToStep.mock.calls).toEqual([[0], [1]]);
@@ -108,22 +109,22 @@ describe("StepGuide", () => {
   ])("header pill %s", (_case, props, pill) => {
     const { container } = guide(props);
     const header = container.firstElementChild!.firstElementChild!;
-    const texts = [...header.querySelectorAll("span.uppercase")].map((s) => s.textContent);
+    const texts = [...header.querySelectorAll("span.pill-caps")].map((s) => s.textContent);
     expect(texts).toEqual(pill ? [pill] : []);
     expect(iconNames(header)).toEqual(pill ? ["book-open", "lock"] : ["book-open"]);
   });
 
   it.each<[string | undefined, string, string]>([
-    ["follow_along", "follow along", "var(--color-orange)"],
-    ["quiz", "quiz", "var(--color-gold)"],
-    [undefined, "", "var(--color-gold)"],
-  ])("type %s: badge %j in %s", (type, label, colour) => {
+    ["follow_along", "follow along", "orange"],
+    ["quiz", "quiz", "gold"],
+    [undefined, "", "gold"],
+  ])("type %s: badge %j in %s", (type, label, tone) => {
     const viewed = step(1, { type: type as string });
     const { container } = guide({ steps: [viewed], viewedStep: viewed });
     const badge = container.querySelector<HTMLElement>("[data-step-type]")!;
     expect(badge.textContent).toBe(label);
-    expect(badge.classList.contains("uppercase")).toBe(true);
-    expect(badge.style.color).toBe(colour);
+    expect(badge.classList.contains("pill-caps")).toBe(true);
+    expect(badge.dataset.tone).toBe(tone);
   });
 
   it("shows the card: instructions as Markdown, starter code as stored, footer buttons and status", () => {
@@ -150,7 +151,7 @@ describe("StepGuide", () => {
     const viewed = step(1, { starter_code: "" });
     const { container, onGoBack } = guide({ steps: [viewed], viewedStep: viewed, canGoBack: false, canGoNext: false });
     const back = screen.getByRole("button", { name: "Back" }) as HTMLButtonElement;
-    expect([back.disabled, back.style.opacity]).toEqual([true, "0.42"]);
+    expect([back.disabled, back.matches(".step-back:disabled")]).toEqual([true, true]);
     fireEvent.click(back);
     expect(onGoBack).not.toHaveBeenCalled();
     expect(screen.queryByRole("button", { name: "Next" })).toBeNull();

@@ -3,8 +3,9 @@
 import { For, Show, type JSX } from "solid-js";
 import { stepKey, type Step } from "../../model/records";
 import { Icon } from "./Icon";
-import { clampStepIndex, stepCounterLabel, stepNumberLabel, stepTypeLabel, stepTypeStyle } from "./lesson-rules";
+import { clampStepIndex, stepCounterLabel, stepNumberLabel, stepTypeLabel, stepTypeTone } from "./lesson-rules";
 import { MarkdownView } from "./MarkdownView";
+import { Pill } from "./Pill";
 
 export interface StepGuideProps {
   steps: readonly Step[];
@@ -33,12 +34,6 @@ export interface StepGuideProps {
   zoom?: number;
 }
 
-const TEAL_BUTTON: JSX.CSSProperties = {
-  color: "var(--color-teal)",
-  background: "rgba(45,212,191,0.12)",
-  border: "1px solid rgba(45,212,191,0.25)",
-};
-
 export function StepGuide(props: StepGuideProps): JSX.Element {
   const total = () => props.steps.length;
   const viewedIndex = () => clampStepIndex(props.viewingStepIndex, total());
@@ -46,36 +41,27 @@ export function StepGuide(props: StepGuideProps): JSX.Element {
     props.lessonId !== undefined && (props.completedStepIds?.includes(stepKey(props.lessonId, step.step_id)) ?? false);
 
   return (
-    <div class="flex flex-col min-h-0 overflow-y-auto" style={{ background: "var(--color-surface)", height: "100%" }}>
+    <div class="flex flex-col min-h-0 overflow-y-auto h-full bg-(--color-surface)">
       <div class="flex items-center gap-2 px-4 pt-3 pb-2 flex-shrink-0">
         <Icon name="book-open" size={13} color="var(--color-teal)" />
-        <span role="heading" aria-level={2} class="font-semibold" style={{ "font-size": "12px", color: "var(--color-fg)" }}>
+        <span role="heading" aria-level={2} class="font-semibold text-[12px] fg">
           Step Guide
         </span>
         <Show when={total() > 0}>
-          <span
-            class="rounded-full"
-            style={{
-              "font-size": "10px",
-              padding: "1px 8px",
-              color: "var(--color-fg-muted)",
-              background: "var(--color-elevated)",
-              border: "1px solid var(--color-border)",
-            }}
-          >
+          <Pill tone="muted" class="px-[8px] py-[1px] text-[10px]">
             {stepCounterLabel(props.viewingStepIndex, total())}
-          </span>
+          </Pill>
         </Show>
         <span class="flex-1" />
         <Show
           when={props.isBehindLiveStep}
           fallback={
             <Show when={props.isLiveMode}>
-              <LockPill text="Live step lock" color="var(--color-teal)" border="rgba(45,212,191,0.3)" fill="var(--color-teal-dim)" />
+              <LockPill text="Live step lock" tone="teal" />
             </Show>
           }
         >
-          <LockPill text="Review mode" color="var(--color-gold)" border="rgba(251,191,36,0.28)" fill="rgba(251,191,36,0.08)" />
+          <LockPill text="Review mode" tone="gold" />
         </Show>
       </div>
 
@@ -83,20 +69,9 @@ export function StepGuide(props: StepGuideProps): JSX.Element {
         when={total() > 0}
         fallback={
           <div class="px-4 pb-4">
-            <div
-              class="flex flex-col items-center justify-center gap-1 text-center px-4 py-6"
-              style={{
-                background: "var(--color-elevated)",
-                border: "1px solid var(--color-border)",
-                "border-radius": "12px",
-              }}
-            >
-              <span class="font-semibold" style={{ "font-size": "14px", color: "var(--color-fg)" }}>
-                No steps yet
-              </span>
-              <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>
-                This lesson does not have guided steps yet.
-              </span>
+            <div class="card bg-(--color-elevated) flex flex-col items-center justify-center gap-1 text-center px-4 py-6">
+              <span class="font-semibold text-[14px] fg">No steps yet</span>
+              <span class="text-[12px] fg-muted">This lesson does not have guided steps yet.</span>
             </div>
           </div>
         }
@@ -139,22 +114,12 @@ export function StepGuide(props: StepGuideProps): JSX.Element {
   );
 }
 
-function LockPill(props: { text: string; color: string; border: string; fill: string }): JSX.Element {
+function LockPill(props: { text: string; tone: "teal" | "gold" }): JSX.Element {
   return (
-    <span
-      class="flex items-center gap-1 uppercase font-semibold rounded-full flex-shrink-0"
-      style={{
-        "font-size": "10px",
-        "letter-spacing": "0.08em",
-        padding: "2px 8px",
-        color: props.color,
-        border: `1px solid ${props.border}`,
-        background: props.fill,
-      }}
-    >
+    <Pill tone={props.tone} class="pill-caps gap-1">
       <Icon name="lock" size={10} />
       {props.text}
-    </span>
+    </Pill>
   );
 }
 
@@ -171,49 +136,21 @@ function StepButton(props: StepButtonProps): JSX.Element {
   return (
     <button
       type="button"
-      class="flex items-start gap-2 text-left flex-shrink-0 min-w-[180px] p-3 rounded-xl"
+      class="step-button flex items-start gap-2 text-left flex-shrink-0 min-w-[180px] p-3 rounded-xl"
       disabled={props.locked}
       aria-current={props.viewed ? "step" : undefined}
       onClick={() => !props.locked && props.onClick()}
-      style={{
-        "max-width": "240px",
-        border: `1px solid ${props.viewed ? "rgba(45,212,191,0.34)" : "var(--color-border)"}`,
-        background: props.viewed ? "var(--color-teal-dim)" : "var(--color-elevated)",
-        opacity: props.locked ? 0.38 : 1,
-        cursor: props.locked ? "default" : "pointer",
-      }}
     >
-      <span
-        class="font-mono font-semibold flex-shrink-0 rounded-md"
-        data-step-number
-        style={{
-          "font-size": "10px",
-          padding: "2px 6px",
-          background: props.viewed ? "rgba(45,212,191,0.16)" : "rgba(255,255,255,0.04)",
-          color: props.viewed ? "var(--color-teal)" : "var(--color-fg-muted)",
-        }}
-      >
+      <span class="step-number font-mono font-semibold flex-shrink-0 rounded-md" data-step-number>
         {stepNumberLabel(props.index)}
       </span>
       <Show when={props.completed}>
-        <Icon name="circle-check-big" size={10} color="var(--color-teal)" class="flex-shrink-0" style={{ "margin-top": "4px" }} />
+        <Icon name="circle-check-big" size={10} color="var(--color-teal)" class="flex-shrink-0 mt-[4px]" />
       </Show>
       <Show when={props.locked}>
-        <Icon name="lock" size={10} color="var(--color-fg-muted)" class="flex-shrink-0" style={{ "margin-top": "4px" }} />
+        <Icon name="lock" size={10} color="var(--color-fg-muted)" class="flex-shrink-0 mt-[4px]" />
       </Show>
-      <span
-        class="font-semibold min-w-0"
-        style={{
-          "font-size": "12px",
-          color: props.viewed ? "var(--color-teal)" : "var(--color-fg)",
-          display: "-webkit-box",
-          "-webkit-line-clamp": 2,
-          "-webkit-box-orient": "vertical",
-          overflow: "hidden",
-        }}
-      >
-        {props.step.title}
-      </span>
+      <span class="step-title font-semibold min-w-0 line-clamp-2">{props.step.title}</span>
     </button>
   );
 }
@@ -232,38 +169,19 @@ interface StepCardProps {
 }
 
 function StepCard(props: StepCardProps): JSX.Element {
-  const badge = () => stepTypeStyle(props.step.type);
   return (
-    <article
-      class="step-card flex flex-col gap-3 p-4"
-      style={{ zoom: props.zoom, "border-radius": "16px", border: "1px solid var(--color-border)" }}
-    >
+    <article class="step-card flex flex-col gap-3 p-4" style={{ zoom: props.zoom }}>
       <div class="flex items-start justify-between gap-3">
         <div class="flex flex-col items-start gap-1.5 min-w-0">
-          <span
-            class="uppercase font-semibold rounded-full"
-            data-step-type
-            style={{
-              "font-size": "10px",
-              "letter-spacing": "0.08em",
-              padding: "2px 8px",
-              "min-height": "18px",
-              color: badge().color,
-              border: `1px solid ${badge().border}`,
-              background: badge().background,
-            }}
-          >
+          <span class="step-type pill-caps" data-step-type data-tone={stepTypeTone(props.step.type)}>
             {stepTypeLabel(props.step.type)}
           </span>
-          <h3 class="font-semibold" style={{ "font-size": "16px", color: "var(--color-fg)" }}>
-            {props.step.title}
-          </h3>
+          <h3 class="font-semibold text-[16px] fg">{props.step.title}</h3>
         </div>
         <Show when={props.showReturnToLive}>
           <button
             type="button"
-            class="font-semibold cursor-pointer flex-shrink-0 rounded-lg px-2.5 py-1"
-            style={{ "font-size": "11px", ...TEAL_BUTTON }}
+            class="teal-button flex-shrink-0 rounded-lg px-2.5 py-1 text-[11px]"
             onClick={() => props.onReturnToLive()}
           >
             Return to live
@@ -271,20 +189,11 @@ function StepCard(props: StepCardProps): JSX.Element {
         </Show>
       </div>
 
-      <MarkdownView text={props.step.instructions} style={{ color: "var(--color-fg-secondary)" }} />
+      <MarkdownView text={props.step.instructions} class="fg-secondary" />
 
       <Show when={props.step.starter_code}>
         {(code) => (
-          <pre
-            class="code-panel font-mono overflow-x-auto p-3"
-            data-starter-code
-            style={{
-              "font-size": "12px",
-              color: "var(--color-fg)",
-              border: "1px solid var(--color-border)",
-              "border-radius": "12px",
-            }}
-          >
+          <pre class="code-panel font-mono overflow-x-auto p-3 text-[12px] fg outlined rounded-[12px]" data-starter-code>
             {code()}
           </pre>
         )}
@@ -293,32 +202,19 @@ function StepCard(props: StepCardProps): JSX.Element {
       <div class="flex items-center justify-between gap-2 pt-3">
         <button
           type="button"
-          class="font-semibold rounded-lg px-3 py-1.5"
+          class="step-back font-semibold rounded-lg px-3 py-1.5 text-[12px]"
           disabled={!props.canGoBack}
           onClick={() => props.canGoBack && props.onGoBack()}
-          style={{
-            "font-size": "12px",
-            color: "var(--color-fg)",
-            background: "var(--color-elevated)",
-            border: "1px solid var(--color-border)",
-            opacity: props.canGoBack ? 1 : 0.42,
-            cursor: props.canGoBack ? "pointer" : "default",
-          }}
         >
           Back
         </button>
         <div class="flex items-center gap-2">
           <Show when={props.statusText}>
-            <span style={{ "font-size": "11px", color: "var(--color-fg-muted)" }}>{props.statusText}</span>
+            <span class="text-[11px] fg-muted">{props.statusText}</span>
           </Show>
           <Show when={props.markComplete}>
             {(mark) => (
-              <button
-                type="button"
-                class="font-semibold cursor-pointer rounded-lg px-2.5 py-1.5"
-                style={{ "font-size": "11px", ...TEAL_BUTTON }}
-                onClick={() => mark()()}
-              >
+              <button type="button" class="teal-button rounded-lg px-2.5 py-1.5 text-[11px]" onClick={() => mark()()}>
                 Mark complete
               </button>
             )}
@@ -326,13 +222,7 @@ function StepCard(props: StepCardProps): JSX.Element {
           <Show when={props.canGoNext}>
             <button
               type="button"
-              class="font-semibold cursor-pointer rounded-lg px-3 py-1.5"
-              style={{
-                "font-size": "12px",
-                color: "var(--color-teal)",
-                background: "rgba(45,212,191,0.12)",
-                border: "1px solid rgba(45,212,191,0.26)",
-              }}
+              class="teal-button rounded-lg px-3 py-1.5 text-[12px] border-(--color-teal-a26)"
               onClick={() => props.onGoNext()}
             >
               Next

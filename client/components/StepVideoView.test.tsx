@@ -18,7 +18,7 @@ describe("StepVideoView", () => {
     expect(player.getAttribute("allow")).toBe("accelerometer; autoplay; clipboard-write; encrypted-media; gyroscope; picture-in-picture");
     expect(player.hasAttribute("allowfullscreen")).toBe(true);
     expect(box.style.width).toBe("100%");
-    expect(box.style.aspectRatio).toBe("16 / 9");
+    expect(box.classList.contains("aspect-video")).toBe(true);
     expect(box.querySelector("video")).toBeNull();
   });
 

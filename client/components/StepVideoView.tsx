@@ -17,15 +17,9 @@ export function StepVideoView(props: StepVideoViewProps): JSX.Element {
   const youtubeId = () => youtubeVideoId(props.video.url);
   return (
     <div
-      class="overflow-hidden flex-shrink-0"
+      class="overflow-hidden flex-shrink-0 aspect-video rounded-[12px] outlined bg-(--color-media-bg)"
       data-placement={placement()}
-      style={{
-        width: placement() === "full" ? "100%" : "320px",
-        "aspect-ratio": "16 / 9",
-        "border-radius": "12px",
-        border: "1px solid var(--color-border)",
-        background: "#000",
-      }}
+      style={{ width: placement() === "full" ? "100%" : "320px" }}
     >
       <Show
         when={youtubeId()}
@@ -35,7 +29,7 @@ export function StepVideoView(props: StepVideoViewProps): JSX.Element {
             poster={props.video.poster_url}
             controls
             autoplay
-            style={{ width: "100%", height: "100%", "object-fit": "contain", background: "#000" }}
+            class="media-frame object-contain"
           />
         }
       >
@@ -45,7 +39,7 @@ export function StepVideoView(props: StepVideoViewProps): JSX.Element {
             title="Step video"
             allow={PLAYER_PERMISSIONS}
             allowfullscreen
-            style={{ width: "100%", height: "100%", border: "0" }}
+            class="size-full"
           />
         )}
       </Show>

@@ -1,16 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { clampStepIndex, lessonOpenable, stepCounterLabel, stepNumberLabel, stepTypeLabel, stepTypeStyle } from "./lesson-rules";
+import { clampStepIndex, lessonOpenable, stepCounterLabel, stepNumberLabel, stepTypeLabel, stepTypeTone } from "./lesson-rules";
 
 describe("lesson rules", () => {
   it.each<[string | undefined, string, string]>([
-    ["watch", "watch", "var(--color-teal)"],
-    ["follow_along", "follow along", "var(--color-orange)"],
-    ["quiz", "quiz", "var(--color-gold)"],
-    ["pair_code_review", "pair code_review", "var(--color-gold)"],
-    [undefined, "", "var(--color-gold)"],
-  ])("type %s reads %j in %s", (type, label, colour) => {
+    ["watch", "watch", "teal"],
+    ["follow_along", "follow along", "orange"],
+    ["quiz", "quiz", "gold"],
+    ["pair_code_review", "pair code_review", "gold"],
+    [undefined, "", "gold"],
+  ])("type %s reads %j in %s", (type, label, tone) => {
     expect(stepTypeLabel(type)).toBe(label);
-    expect(stepTypeStyle(type).color).toBe(colour);
+    expect(stepTypeTone(type)).toBe(tone);
   });
 
   it("numbers steps with two digits and never counts past the end", () => {

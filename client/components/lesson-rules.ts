@@ -1,20 +1,12 @@
 // The small rules behind the lesson plan and the step guide, apart from the DOM.
 
-export interface StepTypeStyle {
-  color: string;
-  border: string;
-  background: string;
-}
+export type StepTypeTone = "teal" | "orange" | "gold";
 
-/** The colours of a step's type badge: watch teal, follow-along orange, anything else gold. */
-export function stepTypeStyle(type: string | undefined): StepTypeStyle {
-  if (type === "watch") {
-    return { color: "var(--color-teal)", border: "rgba(45,212,191,0.3)", background: "var(--color-teal-dim)" };
-  }
-  if (type === "follow_along") {
-    return { color: "var(--color-orange)", border: "rgba(249,115,22,0.3)", background: "rgba(249,115,22,0.08)" };
-  }
-  return { color: "var(--color-gold)", border: "rgba(251,191,36,0.3)", background: "rgba(251,191,36,0.08)" };
+/** The tone of a step's type badge: watch teal, follow-along orange, anything else gold. */
+export function stepTypeTone(type: string | undefined): StepTypeTone {
+  if (type === "watch") return "teal";
+  if (type === "follow_along") return "orange";
+  return "gold";
 }
 
 /** The badge's text: the type with its first underscore read as a space (the badge shows it in capitals). */

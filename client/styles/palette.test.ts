@@ -42,26 +42,30 @@ const STEP_CARD: Record<Theme, string> = { dark: "rgba(15,23,42,0.92)", light: "
 // Inline code's fill in Markdown.
 const INLINE_CODE: Record<Theme, string> = { dark: "#ffffff12", light: "#0000000f" };
 
-// Backgrounds as layers from the back: a solid token first, then the tints the views lay over it;
+// Backgrounds as layers from the back: a solid token first, then the tint tokens the views lay over it;
 // a function gives a theme's own layers.
 const BACKGROUNDS: Record<string, string[] | ((theme: Theme) => string[])> = {
   page: ["--color-bg"],
   surface: ["--color-surface"],
   elevated: ["--color-elevated"],
   "teal-dim on surface": ["--color-surface", "--color-teal-dim"],
-  "teal pill on surface": ["--color-surface", "rgba(45,212,191,0.12)"],
-  "teal step number on teal-dim": ["--color-surface", "--color-teal-dim", "rgba(45,212,191,0.16)"],
-  "purple pill on surface": ["--color-surface", "rgba(167,139,250,0.08)"],
-  "orange badge on surface": ["--color-surface", "rgba(249,115,22,0.08)"],
-  "gold badge on surface": ["--color-surface", "rgba(251,191,36,0.08)"],
-  "red line on surface": ["--color-surface", "rgba(248,113,113,0.08)"],
-  "chip on elevated": ["--color-elevated", "rgba(255,255,255,0.04)"],
-  "copy button on surface": ["--color-surface", "rgba(255,255,255,0.06)"],
+  "teal pill on surface": ["--color-surface", "--color-teal-a12"],
+  "teal step number on teal-dim": ["--color-surface", "--color-teal-dim", "--color-teal-a16"],
+  "purple pill on surface": ["--color-surface", "--color-purple-a08"],
+  "orange badge on surface": ["--color-surface", "--color-orange-a08"],
+  "gold badge on surface": ["--color-surface", "--color-gold-a08"],
+  "red line on surface": ["--color-surface", "--color-red-a08"],
+  "chip on elevated": ["--color-elevated", "--color-white-a04"],
+  "copy button on surface": ["--color-surface", "--color-white-a06"],
   "step card": (theme) => ["--color-surface", STEP_CARD[theme]],
   "inline code in the step card": (theme) => ["--color-surface", STEP_CARD[theme], INLINE_CODE[theme]],
-  "orange badge in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "rgba(249,115,22,0.08)"],
-  "gold badge in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "rgba(251,191,36,0.08)"],
-  "teal button in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "rgba(45,212,191,0.12)"],
+  "orange badge in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "--color-orange-a08"],
+  "gold badge in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "--color-gold-a08"],
+  "teal button in the step card": (theme) => ["--color-surface", STEP_CARD[theme], "--color-teal-a12"],
+  // The terminal's own controls and the stream's black stay the same under both palettes.
+  "terminal find bar and menu": ["--color-term-surface"],
+  "terminal hint over the terminal": ["--color-term-bg", "--color-term-veil"],
+  "stream without a picture": ["--color-media-bg"],
 };
 
 // Which text colours are drawn on which backgrounds.
@@ -89,9 +93,12 @@ const USES: Array<{ text: string; on: string[] }> = [
   { text: "--color-orange", on: ["surface", "orange badge on surface", "orange badge in the step card"] },
   { text: "--color-gold", on: ["surface", "gold badge on surface", "gold badge in the step card"] },
   { text: "--color-red", on: ["page", "surface", "red line on surface"] },
+  { text: "--color-term-fg", on: ["terminal find bar and menu", "terminal hint over the terminal"] },
+  { text: "--color-term-muted", on: ["terminal find bar and menu"] },
+  { text: "--color-media-muted", on: ["stream without a picture"] },
   // The near-black of text and icons on filled teal buttons and the student's chat bubbles.
-  { text: "#0f0f14", on: ["teal solid"] },
-  { text: "#0a0a0f", on: ["teal solid"] },
+  { text: "--color-on-teal", on: ["teal solid"] },
+  { text: "--color-on-teal-deep", on: ["teal solid"] },
 ];
 const SOLID_TEAL = ["--color-teal-solid"];
 

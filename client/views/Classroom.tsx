@@ -138,7 +138,7 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
         onBack={props.onBack}
         reconnecting={connection.lost()}
       />
-      <div role="main" class="flex-1 min-h-0 overflow-hidden" style={{ position: "relative", background: "#0a0a0f" }}>
+      <div role="main" class="relative flex-1 min-h-0 overflow-hidden bg-(--color-stage)">
         <StreamLayer
           src={streamSrc()}
           full={isStreamMode(mode())}
@@ -149,16 +149,16 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
           onPlayer={m.attachPlayer}
         />
         <Show when={workspace() !== "none"}>
-          <div class="absolute flex" style={{ inset: 0, "z-index": 10 }}>
+          <div class="absolute inset-0 z-10 flex">
             <Show when={workspace() === "lesson" || workspace() === "terminal"}>
               <div
                 data-region="lesson"
-                class="flex flex-col flex-shrink-0 min-h-0"
-                style={{ width: `${STREAM_THUMB_WIDTH}px`, "border-right": "1px solid var(--color-border)" }}
+                class="column flex flex-col flex-shrink-0 min-h-0"
+                style={{ width: `${STREAM_THUMB_WIDTH}px` }}
               >
                 {/* Open: the stream thumbnail behind the workspace shows through. */}
                 <div class="flex-shrink-0" style={{ height: `${STREAM_THUMB_HEIGHT}px` }} />
-                <div class="flex-1 min-h-0" style={{ background: "var(--color-surface)" }}>
+                <div class="flex-1 min-h-0 bg-(--color-surface)">
                   <Show when={workspace() === "lesson"}>
                     <LessonPlan
                       lessons={m.lessons()}
@@ -175,12 +175,8 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
             <Show when={workspace() === "lesson"}>
               <div
                 data-region="lesson"
-                class="flex flex-col flex-shrink-0 min-h-0"
-                style={{
-                  width: `${STEP_GUIDE_WIDTH}px`,
-                  background: "var(--color-surface)",
-                  "border-right": "1px solid var(--color-border)",
-                }}
+                class="column flex flex-col flex-shrink-0 min-h-0 bg-(--color-surface)"
+                style={{ width: `${STEP_GUIDE_WIDTH}px` }}
               >
                 <StepGuide
                   steps={m.view().viewedLesson?.steps ?? []}
@@ -204,9 +200,8 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
             </Show>
             <div
               data-region="terminal"
-              class="flex flex-col flex-1 min-w-0 min-h-0"
+              class="relative flex flex-col flex-1 min-w-0 min-h-0 bg-(--color-stage)"
               data-session-id={m.ptyId() ?? ""}
-              style={{ position: "relative", background: "#0a0a0f" }}
             >
               {/* The snippet panel lies over the terminal's lower part; it comes first in the page's
                   order because the terminal keeps Tab for the shell. Switching between Lesson and

@@ -147,7 +147,7 @@ describe("lobby", () => {
     expect(pills("Workshop")).toEqual([]);
     // The live pill's dot pulses.
     const dot = card("No mode").lastElementChild!.firstElementChild!.firstElementChild as HTMLElement;
-    expect(dot.style.animation).toBe("pulse-live 1.5s infinite");
+    expect(dot.classList.contains("live-dot")).toBe(true);
   });
 
   it("shows a session older than 720 minutes as not live, and one exactly that old as live", async () => {
@@ -312,8 +312,6 @@ describe("lobby", () => {
     renderLobby();
     await loaded([readCourse("long", { title: "Long", description: "word ".repeat(200), status: "published" })]);
     const description = screen.getByText(/^word word/);
-    expect(description.style.whiteSpace).toBe("nowrap");
-    expect(description.style.textOverflow).toBe("ellipsis");
-    expect(description.style.overflow).toBe("hidden");
+    expect(["whitespace-nowrap", "text-ellipsis", "overflow-hidden"].filter((name) => description.classList.contains(name))).toHaveLength(3);
   });
 });

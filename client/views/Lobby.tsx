@@ -1,6 +1,6 @@
 // The lobby at "/": the published courses this student may open, which of their classes are live,
 // and the way into each course.
-import { createEffect, createMemo, createSignal, For, Match, on, onCleanup, onMount, Show, Switch, type JSX } from "solid-js";
+import { createEffect, createMemo, For, Match, on, onCleanup, onMount, Show, Switch, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { currentUser, studentAccess } from "../signin/auth-store";
 import { signOutStudent } from "../signin/signin";
@@ -53,40 +53,27 @@ export default function Lobby(): JSX.Element {
 
   return (
     <div class="shell">
-      <header
-        class="flex items-center flex-shrink-0"
-        style={{
-          height: "52px",
-          padding: "0 24px",
-          gap: "12px",
-          background: "var(--color-surface)",
-          "border-bottom": "1px solid var(--color-border)",
-        }}
-      >
-        <div class="flex items-center" style={{ gap: "8px" }}>
+      <header class="app-header px-[24px]">
+        <div class="flex items-center gap-[8px]">
           <Icon name="radio" size={15} color="var(--color-teal)" />
-          <span style={{ "font-size": "14px", "font-weight": 600, color: "var(--color-fg)" }}>Quillmont</span>
+          <span class="text-[14px] font-semibold fg">Quillmont</span>
         </div>
         <div class="flex-1" />
-        <span style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>{currentUser()?.email ?? ""}</span>
+        <span class="text-[12px] fg-muted">{currentUser()?.email ?? ""}</span>
         <ClassNoticesButton />
         <ThemeButton />
-        <SignOutButton onClick={signOut} />
+        <button type="button" class="outline-button hover-fg transition-colors" onClick={signOut}>
+          <Icon name="log-out" size={13} />
+          Sign out
+        </button>
       </header>
 
-      <main
-        class="flex-1 overflow-y-auto"
-        style={{ width: "100%", "max-width": "800px", margin: "0 auto", padding: "48px 40px" }}
-      >
-        <h1 style={{ "font-size": "22px", "font-weight": 700, color: "var(--color-fg)", "margin-bottom": "4px" }}>
-          Your Courses
-        </h1>
-        <p style={{ "font-size": "13px", color: "var(--color-fg-muted)", "margin-bottom": "32px" }}>
-          Click a course to join — you'll be admitted automatically when class begins.
-        </p>
+      <main class="flex-1 overflow-y-auto w-full max-w-[800px] mx-auto px-[40px] py-[48px]">
+        <h1 class="text-[22px] font-bold fg mb-[4px]">Your Courses</h1>
+        <p class="text-[13px] fg-muted mb-[32px]">Click a course to join — you'll be admitted automatically when class begins.</p>
         <div aria-live="polite">
           <Show when={connection.lost()}>
-            <p data-connection-line style={{ "font-size": "12px", color: "var(--color-fg-muted)", "margin-bottom": "12px" }}>
+            <p data-connection-line class="text-[12px] fg-muted mb-[12px]">
               Reconnecting… Courses and live badges will update when the connection is back.
             </p>
           </Show>
@@ -95,54 +82,30 @@ export default function Lobby(): JSX.Element {
           {/* A stored student is shown before their access record arrives: until it has, the
               visible courses are not known either. */}
           <Match when={request().state === "loading" || (request().state === "loaded" && !studentAccess())}>
-            <div class="flex flex-col" style={{ gap: "10px" }} aria-busy="true">
-              <For each={[0, 1, 2]}>
-                {() => (
-                  <div
-                    style={{
-                      height: "76px",
-                      background: "var(--color-surface)",
-                      border: "1px solid var(--color-border)",
-                      "border-radius": "12px",
-                      opacity: 0.4,
-                    }}
-                  />
-                )}
-              </For>
+            <div class="flex flex-col gap-[10px]" aria-busy="true">
+              <For each={[0, 1, 2]}>{() => <div class="card h-[76px] opacity-40" />}</For>
             </div>
           </Match>
           <Match when={request().state === "failed"}>
-            <div class="flex items-center" style={{ gap: "12px" }}>
-              <div role="alert" style={{ "font-size": "13px", color: "var(--color-red)" }}>
+            <div class="flex items-center gap-[12px]">
+              <div role="alert" class="text-[13px] fg-red">
                 Failed to load courses.
               </div>
-              <button
-                type="button"
-                class="cursor-pointer"
-                onClick={() => catalogue.retry()}
-                style={{
-                  padding: "4px 10px",
-                  "font-size": "12px",
-                  color: "var(--color-fg)",
-                  background: "none",
-                  border: "1px solid var(--color-border)",
-                  "border-radius": "8px",
-                }}
-              >
+              <button type="button" class="outline-button py-[4px] fg" onClick={() => catalogue.retry()}>
                 Try again
               </button>
             </div>
           </Match>
           <Match when={courses().length === 0}>
-            <div class="text-center" style={{ padding: "80px 0", color: "var(--color-fg-muted)" }}>
-              <div class="flex justify-center" style={{ "margin-bottom": "12px" }}>
-                <Icon name="book-open" size={32} style={{ opacity: 0.3 }} />
+            <div class="text-center py-[80px] fg-muted">
+              <div class="flex justify-center mb-[12px]">
+                <Icon name="book-open" size={32} class="opacity-30" />
               </div>
-              <div style={{ "font-size": "13px" }}>No courses are available for this account yet.</div>
+              <div class="text-[13px]">No courses are available for this account yet.</div>
             </div>
           </Match>
           <Match when={true}>
-            <div class="flex flex-col" style={{ gap: "10px" }} ref={() => markCoursesShown()}>
+            <div class="flex flex-col gap-[10px]" ref={() => markCoursesShown()}>
               <For each={courses()}>
                 {(course) => (
                   <CourseCard
@@ -158,30 +121,5 @@ export default function Lobby(): JSX.Element {
         </Switch>
       </main>
     </div>
-  );
-}
-
-function SignOutButton(props: { onClick: () => void }): JSX.Element {
-  const [hovered, setHovered] = createSignal(false);
-  return (
-    <button
-      type="button"
-      class="flex items-center cursor-pointer transition-colors"
-      onClick={() => props.onClick()}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
-      style={{
-        gap: "6px",
-        padding: "5px 10px",
-        border: "1px solid var(--color-border)",
-        "border-radius": "8px",
-        background: "none",
-        "font-size": "12px",
-        color: hovered() ? "var(--color-fg)" : "var(--color-fg-muted)",
-      }}
-    >
-      <Icon name="log-out" size={13} />
-      Sign out
-    </button>
   );
 }

@@ -175,9 +175,8 @@ describe("assistant chat", () => {
     render(() => <AssistantChat courseId="c" student={student} rightOffset={offset()} />);
     const frame = screen.getByRole("button", { name: "TA Assistant" }).parentElement!;
     expect(frame.style.right).toBe("20px");
-    expect(frame.style.bottom).toBe("20px");
-    expect(frame.style.zIndex).toBe("50");
-    expect(frame.style.transition).toBe("right 180ms ease");
+    // Fixed 20 px above the bottom, over the columns, sliding on changes: the stylesheet's dock.
+    expect(frame.classList.contains("chat-dock")).toBe(true);
     setOffset(400);
     expect(frame.style.right).toBe("400px");
   });

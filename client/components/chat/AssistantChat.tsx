@@ -1,6 +1,6 @@
 // The floating teaching-assistant chat of the two course views: a launcher at the bottom right
 // that opens a panel with the conversation, "Escalate to instructor" and the question box.
-import { createEffect, createSignal, For, Match, on, onMount, Show, Switch, type JSX } from "solid-js";
+import { createEffect, For, Match, on, onMount, Show, Switch, type JSX } from "solid-js";
 import { postQuestion } from "../../data/questions";
 import type { Lesson } from "../../../model/records";
 import { invoke } from "../../host/bridge";
@@ -26,8 +26,6 @@ export interface AssistantChatProps {
   /** Distance from the right edge in px (20 when not given); changes slide over 180 ms. */
   rightOffset?: number;
 }
-
-const ON_TEAL = "#0a0a0f";
 
 export function AssistantChat(props: AssistantChatProps): JSX.Element {
   const chat = createChatSession(
@@ -56,13 +54,8 @@ export function AssistantChat(props: AssistantChatProps): JSX.Element {
       data-region="chat"
       role="complementary"
       aria-label="TA Assistant"
-      style={{
-        position: "fixed",
-        bottom: "20px",
-        right: `${props.rightOffset ?? 20}px`,
-        "z-index": 50,
-        transition: "right 180ms ease",
-      }}
+      class="chat-dock"
+      style={{ right: `${props.rightOffset ?? 20}px` }}
     >
       <Show
         when={chat.open()}
@@ -71,17 +64,10 @@ export function AssistantChat(props: AssistantChatProps): JSX.Element {
             type="button"
             title="TA Assistant"
             aria-label="TA Assistant"
-            class="flex items-center justify-center cursor-pointer"
+            class="chat-launcher"
             onClick={() => chat.setOpen(true)}
-            style={{
-              width: "48px",
-              height: "48px",
-              "border-radius": "50%",
-              background: "var(--color-teal-solid)",
-              "box-shadow": "0 4px 20px rgba(45,212,191,0.4)",
-            }}
           >
-            <Icon name="message-circle" size={20} color={ON_TEAL} />
+            <Icon name="message-circle" size={20} />
           </button>
         }
       >
@@ -101,43 +87,24 @@ function ChatPanel(props: { chat: ChatSession; hideEscalate: boolean }): JSX.Ele
     <div
       role="dialog"
       aria-label="TA Assistant"
-      class="flex flex-col"
-      style={{
-        width: "340px",
-        "max-height": "500px",
-        background: "var(--color-surface)",
-        border: "1px solid var(--color-border)",
-        "border-radius": "16px",
-        "box-shadow": "0 8px 40px rgba(0,0,0,0.6)",
-        overflow: "hidden",
-      }}
+      class="chat-panel flex flex-col"
     >
-      <div class="flex items-center flex-shrink-0" style={{ gap: "10px", padding: "12px 14px", "border-bottom": "1px solid var(--color-border)" }}>
-        <div
-          class="flex items-center justify-center flex-shrink-0"
-          style={{
-            width: "32px",
-            height: "32px",
-            "border-radius": "50%",
-            background: "var(--color-teal-dim)",
-            border: "1px solid rgba(45,212,191,0.2)",
-          }}
-        >
-          <Icon name="message-circle" size={15} color="var(--color-teal)" />
+      <div class="chat-head">
+        <div class="teal-disc size-[32px]">
+          <Icon name="message-circle" size={15} />
         </div>
         <div class="flex-1 min-w-0">
-          <div role="heading" aria-level={2} style={{ "font-size": "14px", "font-weight": 600, color: "var(--color-fg)" }}>
+          <div role="heading" aria-level={2} class="text-[14px] font-semibold fg">
             TA Assistant
           </div>
-          <div style={{ "font-size": "11px", color: "var(--color-fg-muted)" }}>Ask about the lesson</div>
+          <div class="text-[11px] fg-muted">Ask about the lesson</div>
         </div>
         <button
           type="button"
           title="Close"
           aria-label="Close"
-          class="flex items-center justify-center cursor-pointer"
+          class="flex items-center justify-center cursor-pointer p-[4px] fg-muted"
           onClick={() => chat.setOpen(false)}
-          style={{ padding: "4px", color: "var(--color-fg-muted)" }}
         >
           <Icon name="x" size={14} />
         </button>
@@ -146,20 +113,8 @@ function ChatPanel(props: { chat: ChatSession; hideEscalate: boolean }): JSX.Ele
       <MessageList chat={chat} />
 
       <Show when={showEscalate()}>
-        <div class="flex-shrink-0" style={{ padding: "0 12px 10px" }}>
-          <button
-            type="button"
-            class="flex items-center justify-center w-full cursor-pointer"
-            onClick={escalate}
-            style={{
-              gap: "6px",
-              padding: "6px 10px",
-              border: "1px solid var(--color-border)",
-              "border-radius": "8px",
-              "font-size": "11px",
-              color: "var(--color-fg-muted)",
-            }}
-          >
+        <div class="flex-shrink-0 px-[12px] pb-[10px]">
+          <button type="button" class="outline-button justify-center w-full px-[10px] py-[6px] text-[11px]" onClick={escalate}>
             <Icon name="arrow-up" size={11} />
             Escalate to instructor
           </button>
@@ -182,68 +137,36 @@ function MessageList(props: { chat: ChatSession }): JSX.Element {
   );
 
   return (
-    <div
-      ref={area}
-      class="flex flex-col flex-1 overflow-y-auto"
-      style={{ "min-height": "180px", padding: "12px", gap: "8px" }}
-    >
+    <div ref={area} class="flex flex-col flex-1 overflow-y-auto min-h-[180px] p-[12px] gap-[8px]">
       <Show when={chat.messages().length === 0}>
-        <div class="flex flex-col flex-1 items-center justify-center text-center" style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>
+        <div class="flex flex-col flex-1 items-center justify-center text-center text-[12px] fg-muted">
           <div>Hi! I'm your TA.</div>
           <div>Ask me anything about the current lesson.</div>
         </div>
       </Show>
       <For each={chat.messages()}>{(message) => <MessageItem message={message} />}</For>
       <Show when={chat.busy()}>
-        <div style={{ "font-size": "12px", color: "var(--color-fg-muted)" }}>Thinking…</div>
+        <div class="text-[12px] fg-muted">Thinking…</div>
       </Show>
     </div>
   );
 }
 
-const bubble: JSX.CSSProperties = {
-  "max-width": "85%",
-  padding: "8px 12px",
-  "font-size": "12px",
-  "line-height": 1.625,
-  "overflow-wrap": "anywhere",
-};
-
 function MessageItem(props: { message: ChatMessage }): JSX.Element {
   return (
     <Switch>
       <Match when={props.message.role === "user"}>
-        <div
-          data-role="user"
-          style={{
-            ...bubble,
-            "align-self": "flex-end",
-            background: "var(--color-teal-solid)",
-            color: ON_TEAL,
-            "font-weight": 500,
-            "border-radius": "12px 12px 2px 12px",
-          }}
-        >
+        <div data-role="user" class="bubble bubble-user">
           {props.message.text}
         </div>
       </Match>
       <Match when={props.message.role === "assistant"}>
-        <div
-          data-role="assistant"
-          style={{
-            ...bubble,
-            "align-self": "flex-start",
-            background: "var(--color-elevated)",
-            color: "var(--color-fg)",
-            border: "1px solid var(--color-border)",
-            "border-radius": "12px 12px 12px 2px",
-          }}
-        >
+        <div data-role="assistant" class="bubble bubble-assistant">
           <AssistantAnswer text={props.message.text} />
         </div>
       </Match>
       <Match when={props.message.role === "escalated"}>
-        <div data-role="escalated" class="text-center italic" style={{ "font-size": "11px", color: "var(--color-fg-muted)" }}>
+        <div data-role="escalated" class="text-center italic text-[11px] fg-muted">
           {props.message.text}
         </div>
       </Match>
@@ -254,7 +177,6 @@ function MessageItem(props: { message: ChatMessage }): JSX.Element {
 function QuestionBox(props: { chat: ChatSession }): JSX.Element {
   const chat = props.chat;
   let box!: HTMLTextAreaElement;
-  const [focused, setFocused] = createSignal(false);
 
   // One line tall, growing with the text up to its limit, then scrolling inside.
   const fitHeight = () => {
@@ -294,48 +216,26 @@ function QuestionBox(props: { chat: ChatSession }): JSX.Element {
   };
 
   return (
-    <div class="flex items-end flex-shrink-0" style={{ gap: "8px", padding: "10px 12px", "border-top": "1px solid var(--color-border)" }}>
+    <div class="chat-input-row">
       <textarea
         ref={box}
         rows={1}
         placeholder="Ask a question…"
         aria-label="Ask a question…"
-        class="flex-1 resize-none outline-none"
+        class="field flex-1 resize-none px-[10px] py-[7px] rounded-[8px] text-[12px] leading-[1.4]"
         onInput={(event) => {
           chat.setInput(event.currentTarget.value);
           fitHeight();
         }}
         onKeyDown={onKeyDown}
-        onFocus={() => setFocused(true)}
-        onBlur={() => setFocused(false)}
-        style={{
-          display: "block",
-          padding: "7px 10px",
-          background: "var(--color-elevated)",
-          border: `1px solid ${focused() ? "var(--color-teal)" : "var(--color-border)"}`,
-          "border-radius": "8px",
-          "font-size": "12px",
-          "line-height": 1.4,
-          color: "var(--color-fg)",
-          "font-family": "inherit",
-        }}
       />
       <button
         type="button"
         title="Send"
         aria-label="Send"
-        class="flex items-center justify-center flex-shrink-0"
+        class="send-button"
         disabled={!chat.canSend()}
         onClick={() => void chat.ask()}
-        style={{
-          width: "32px",
-          height: "32px",
-          "border-radius": "8px",
-          background: "var(--color-teal-solid)",
-          color: ON_TEAL,
-          cursor: chat.canSend() ? "pointer" : "default",
-          opacity: chat.canSend() ? 1 : 0.4,
-        }}
       >
         <Icon name="send" size={13} />
       </button>

@@ -6,7 +6,6 @@ import { replayTimeText, type TimelinePlayer } from "./timeline-player";
 
 export const REPLAY_SPEEDS = [1, 1.5, 2] as const;
 
-const ON_SOLID = "#0a0a0f";
 
 export interface ReplayBarProps {
   player: TimelinePlayer;
@@ -22,35 +21,23 @@ export function ReplayBar(props: ReplayBarProps): JSX.Element {
   const playLabel = () => (player().playing() ? "Pause" : "Play");
   return (
     <div
-      class="replay-controls flex items-center"
+      class="replay-controls"
       role="group"
       aria-label="Recording replay"
-      style={{
-        position: "absolute",
-        left: `${props.left}px`,
-        right: "0",
-        bottom: "0",
-        "z-index": 30,
-        gap: "12px",
-        padding: `10px ${props.rightClearance ?? 20}px 10px 20px`,
-        background: "linear-gradient(to top, rgba(15,15,20,0.95), rgba(15,15,20,0.7))",
-        "border-top": "1px solid var(--color-border)",
-      }}
+      style={{ left: `${props.left}px`, "padding-right": `${props.rightClearance ?? 20}px` }}
     >
       <button
         type="button"
-        class="flex items-center justify-center flex-shrink-0 rounded-full cursor-pointer"
+        class="flex items-center justify-center flex-shrink-0 rounded-full cursor-pointer size-[32px] bg-(--color-teal-solid) text-(--color-on-teal-deep)"
         title={playLabel()}
         aria-label={playLabel()}
         onClick={() => (player().playing() ? player().pause() : player().play())}
-        style={{ width: "32px", height: "32px", background: "var(--color-teal-solid)", color: ON_SOLID }}
       >
-        <Icon name={player().playing() ? "pause" : "play"} size={14} color={ON_SOLID} />
+        <Icon name={player().playing() ? "pause" : "play"} size={14} />
       </button>
       <span
-        class="font-mono flex-shrink-0"
+        class="font-mono flex-shrink-0 text-[11px] fg-muted min-w-[80px]"
         data-replay-time
-        style={{ "font-size": "11px", color: "var(--color-fg-muted)", "min-width": "80px" }}
       >
         {replayTimeText(player().currentTime())} / {replayTimeText(player().duration)}
       </span>
@@ -65,40 +52,16 @@ export function ReplayBar(props: ReplayBarProps): JSX.Element {
         onInput={(event) => player().seek(Number(event.currentTarget.value))}
       />
       <For each={REPLAY_SPEEDS}>
-        {(speed) => {
-          const current = () => player().speed() === speed;
-          return (
-            <button
-              type="button"
-              class="font-semibold cursor-pointer flex-shrink-0"
-              aria-pressed={current()}
-              onClick={() => player().setSpeed(speed)}
-              style={{
-                "font-size": "10px",
-                "border-radius": "4px",
-                padding: "3px 7px",
-                background: current() ? "var(--color-purple)" : "none",
-                color: current() ? ON_SOLID : "var(--color-fg-muted)",
-                border: `1px solid ${current() ? "var(--color-purple)" : "var(--color-border)"}`,
-              }}
-            >
-              {speed}x
-            </button>
-          );
-        }}
+        {(speed) => (
+          <button type="button" class="replay-speed" aria-pressed={player().speed() === speed} onClick={() => player().setSpeed(speed)}>
+            {speed}x
+          </button>
+        )}
       </For>
       <button
         type="button"
-        class="font-semibold cursor-pointer flex-shrink-0"
+        class="outline-button py-[4px] rounded-[6px] text-[11px] font-semibold"
         onClick={() => props.onExit()}
-        style={{
-          "font-size": "11px",
-          padding: "4px 10px",
-          "border-radius": "6px",
-          color: "var(--color-fg-muted)",
-          border: "1px solid var(--color-border)",
-          background: "none",
-        }}
       >
         Exit replay
       </button>

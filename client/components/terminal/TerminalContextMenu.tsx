@@ -54,18 +54,8 @@ export function TerminalContextMenu(props: TerminalContextMenuProps): JSX.Elemen
         event.preventDefault();
         event.stopPropagation();
       }}
-      style={{
-        position: "absolute",
-        left: `${props.x}px`,
-        top: `${props.y}px`,
-        "z-index": 6,
-        "min-width": "180px",
-        padding: "4px",
-        background: "#16161e",
-        border: "1px solid #2a2a3a",
-        "border-radius": "8px",
-        "box-shadow": "0 8px 24px rgba(0,0,0,0.6)",
-      }}
+      class="terminal-overlay terminal-menu"
+      style={{ left: `${props.x}px`, top: `${props.y}px` }}
     >
       <For each={props.items}>
         {(item) => (
@@ -73,23 +63,14 @@ export function TerminalContextMenu(props: TerminalContextMenuProps): JSX.Elemen
             type="button"
             role="menuitem"
             disabled={item.disabled}
-            class="flex items-center justify-between w-full cursor-pointer terminal-menu-item"
+            class="terminal-menu-item"
             onClick={() => {
               props.onClose();
               item.run();
             }}
-            style={{
-              gap: "16px",
-              padding: "5px 10px",
-              "font-size": "12px",
-              "text-align": "left",
-              "border-radius": "5px",
-              color: item.disabled ? "#6a6a80" : "#e8e8f0",
-              background: "transparent",
-            }}
           >
             <span>{item.label}</span>
-            <span style={{ "font-size": "11px", color: item.disabled ? "#6a6a80" : "#a8a8c0" }}>{item.keys}</span>
+            <span>{item.keys}</span>
           </button>
         )}
       </For>

@@ -10,7 +10,6 @@ import { copySelection, pasteClipboard } from "./terminal-clipboard";
 import { TerminalFindBar } from "./TerminalFindBar";
 import { openTerminalSession } from "./terminal-session";
 import { LEAVE_TERMINAL_DESCRIPTION, LEAVE_TERMINAL_HINT } from "./terminal-text";
-import { TERMINAL_BACKGROUND } from "./widget-options";
 import { createXtermWidget, type XtermWidget } from "./xterm-widget";
 
 export interface TerminalPanelProps {
@@ -137,41 +136,17 @@ export function TerminalPanel(props: TerminalPanelProps): JSX.Element {
   };
 
   return (
-    <div style={{ position: "relative", width: "100%", height: "100%" }} onContextMenu={onContextMenu}>
+    <div class="relative size-full" onContextMenu={onContextMenu}>
       {/* Contained, so that the widget redrawing its rows many times a second never lays out the page. */}
       <div
         ref={container}
-        class="terminal-panel"
-        style={{
-          width: "100%",
-          height: "100%",
-          padding: "4px",
-          background: TERMINAL_BACKGROUND,
-          overflow: "hidden",
-          contain: "strict",
-        }}
+        class="terminal-panel size-full p-[4px] bg-(--color-term-bg) overflow-hidden contain-strict"
       />
       <span id={descriptionId} hidden>
         {LEAVE_TERMINAL_DESCRIPTION}
       </span>
       <Show when={hintShown() && !findOpen()}>
-        <div
-          class="terminal-hint"
-          aria-hidden="true"
-          style={{
-            position: "absolute",
-            top: "6px",
-            right: "18px",
-            "z-index": 4,
-            padding: "3px 8px",
-            "font-size": "11px",
-            color: "#e8e8f0",
-            background: "rgba(22,22,30,0.92)",
-            border: "1px solid #2a2a3a",
-            "border-radius": "6px",
-            "pointer-events": "none",
-          }}
-        >
+        <div class="terminal-overlay terminal-hint" aria-hidden="true">
           {LEAVE_TERMINAL_HINT}
         </div>
       </Show>

@@ -35,3 +35,13 @@ export const TERMINAL_OPTIONS = {
     brightWhite: "#f8f8ff",
   },
 } as const satisfies ITerminalOptions;
+
+/** The find bar's marks: every match, and the current one more strongly. */
+export const FIND_DECORATIONS = {
+  matchBackground: "#4c3a0a",
+  matchBorder: "#fbbf24",
+  matchOverviewRuler: "#fbbf24",
+  activeMatchBackground: "#0f5f56",
+  activeMatchBorder: "#2dd4bf",
+  activeMatchColorOverviewRuler: "#2dd4bf",
+};

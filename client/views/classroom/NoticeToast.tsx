@@ -2,7 +2,8 @@
 // to open). It goes away with the notice; it never takes the pointer.
 import { Show, type JSX } from "solid-js";
 import type { ClassroomNotice, NoticeKind } from "../../data/instructor-notice";
-import { Icon, type IconName } from "../../components/Icon";
+import type { IconName } from "../../components/Icon";
+import { Toast } from "../../components/Toast";
 
 const ICONS: Record<NoticeKind, IconName> = {
   code: "code",
@@ -13,32 +14,17 @@ const ICONS: Record<NoticeKind, IconName> = {
 
 export function NoticeToast(props: { notice: ClassroomNotice | null }): JSX.Element {
   return (
-    <div
-      role="status"
-      aria-live="polite"
-      class="absolute flex justify-center"
-      style={{ top: "12px", left: 0, right: 0, "z-index": 40, "pointer-events": "none" }}
-    >
+    <div role="status" aria-live="polite" class="toast-lane top-[12px] z-40">
       <Show when={props.notice}>
         {(notice) => (
-          <div
-            class="flex items-center rounded-full"
+          <Toast
+            icon={ICONS[notice().kind] ?? "code"}
+            iconColor="var(--color-teal)"
             data-notice={notice().kind}
-            style={{
-              gap: "8px",
-              "max-width": "480px",
-              padding: "6px 14px",
-              background: "var(--color-surface)",
-              border: "1px solid var(--color-border)",
-              "box-shadow": "0 4px 16px rgba(0,0,0,0.35)",
-              animation: "notice-in 0.2s ease-out",
-            }}
+            class="max-w-[480px] animate-[notice-in_0.2s_ease-out]"
           >
-            <Icon name={ICONS[notice().kind] ?? "code"} size={13} color="var(--color-teal)" class="flex-shrink-0" />
-            <span class="overflow-hidden whitespace-nowrap text-ellipsis" style={{ "font-size": "12px", color: "var(--color-fg)" }}>
-              {notice().text}
-            </span>
-          </div>
+            <span class="overflow-hidden whitespace-nowrap text-ellipsis text-[12px] fg">{notice().text}</span>
+          </Toast>
         )}
       </Show>
     </div>

@@ -2,7 +2,7 @@
 // left otherwise (seen through the left column's open slot). Its controls lie over the frame and
 // take the pointer, so the student never operates the embedded player itself; the frame's own
 // failure to load (an offline machine) shows inside it and blocks nothing else.
-import { createSignal, onCleanup, Show, type JSX } from "solid-js";
+import { onCleanup, Show, type JSX } from "solid-js";
 import { Icon } from "../../components/Icon";
 import { STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH } from "./layout";
 import type { SoundState } from "./stream";
@@ -45,12 +45,9 @@ export function StreamLayer(props: StreamLayerProps): JSX.Element {
         )}
       </Show>
       <Show when={!props.src && props.full}>
-        <div
-          class="absolute flex flex-col items-center justify-center"
-          style={{ inset: 0, "z-index": 6, background: "#000", gap: "12px" }}
-        >
-          <Icon name="wifi-off" size={36} color="#333" />
-          <span style={{ "font-size": "14px", color: "#8c8c8c" }}>Waiting for instructor to go live…</span>
+        <div class="absolute inset-0 z-[6] flex flex-col items-center justify-center gap-[12px] bg-(--color-media-bg)">
+          <Icon name="wifi-off" size={36} color="var(--color-media-dim)" />
+          <span class="text-[14px] text-(--color-media-muted)">Waiting for instructor to go live…</span>
         </div>
       </Show>
     </>
@@ -66,50 +63,26 @@ function StreamFrame(props: { src: string; full: boolean; onPlayer: (frame: HTML
       src={props.src}
       allow={PLAYER_PERMISSIONS}
       allowfullscreen
-      class="absolute"
+      class="absolute z-[5] top-0 left-0 bg-(--color-media-bg)"
       style={{
-        "z-index": 5,
-        top: 0,
-        left: 0,
         width: props.full ? "100%" : `${STREAM_THUMB_WIDTH}px`,
         height: props.full ? "100%" : `${STREAM_THUMB_HEIGHT}px`,
-        border: 0,
-        background: "#000",
       }}
     />
   );
 }
 
 function StreamBar(props: { sound: SoundState; onToggleMute: () => void; onVolume: (value: string) => void }): JSX.Element {
-  const [pointerIn, setPointerIn] = createSignal(false);
-  const [focusIn, setFocusIn] = createSignal(false);
   return (
     // Covers the whole frame so the pointer never reaches the player.
-    <div class="absolute" style={{ inset: 0, "z-index": 6 }}>
-      <div
-        class="absolute flex items-center"
-        onMouseEnter={() => setPointerIn(true)}
-        onMouseLeave={() => setPointerIn(false)}
-        onFocusIn={() => setFocusIn(true)}
-        onFocusOut={() => setFocusIn(false)}
-        style={{
-          left: 0,
-          right: 0,
-          bottom: 0,
-          gap: "12px",
-          padding: "24px 20px 16px",
-          background: "linear-gradient(to top, rgba(0,0,0,0.7), transparent)",
-          opacity: pointerIn() || focusIn() ? 1 : 0,
-          transition: "opacity 0.2s",
-        }}
-      >
+    <div class="absolute inset-0 z-[6]">
+      <div class="stream-bar">
         <button
           type="button"
-          class="flex items-center justify-center flex-shrink-0 rounded-full cursor-pointer"
+          class="media-button size-[32px] flex-shrink-0 bg-(--color-media-glass)"
           title={muteLabel(props.sound.muted)}
           aria-label={muteLabel(props.sound.muted)}
           onClick={() => props.onToggleMute()}
-          style={{ width: "32px", height: "32px", border: "none", background: "rgba(255,255,255,0.12)", color: "#fff" }}
         >
           <Icon name={props.sound.muted ? "volume-x" : "volume-2"} size={16} />
         </button>
@@ -131,19 +104,15 @@ function ThumbnailMute(props: { sound: SoundState; onToggleMute: () => void }): 
   return (
     <button
       type="button"
-      class="absolute flex items-center justify-center rounded-full cursor-pointer"
+      class="media-button absolute z-[11] bg-(--color-media-veil)"
       title={muteLabel(props.sound.muted)}
       aria-label={muteLabel(props.sound.muted)}
       onClick={() => props.onToggleMute()}
       style={{
-        "z-index": 11,
         left: `${STREAM_THUMB_WIDTH - 24 - 6}px`,
         top: `${STREAM_THUMB_HEIGHT - 24 - 6}px`,
         width: "24px",
         height: "24px",
-        border: "none",
-        background: "rgba(0,0,0,0.55)",
-        color: "#fff",
       }}
     >
       <Icon name={props.sound.muted ? "volume-x" : "volume-2"} size={12} />

@@ -50,7 +50,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
   useRegionNavigation();
 
   return (
-    <div class="shell" style={{ position: "relative" }}>
+    <div class="shell relative">
       <ConnectionNoticeLine
         notice={session.loadFailed() ? LOAD_FAILED_NOTICE : null}
         onRetry={session.retryLoad}
@@ -65,21 +65,13 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
       <div role="main" class="flex flex-1 min-h-0">
         <aside
           data-region="lesson"
-          class="flex flex-col flex-shrink-0 min-h-0"
-          style={{ width: `${LEFT_COLUMN_PX}px`, "border-right": "1px solid var(--color-border)" }}
+          class="column flex flex-col flex-shrink-0 min-h-0"
+          style={{ width: `${LEFT_COLUMN_PX}px` }}
         >
-          <div
-            class="flex-shrink-0"
-            style={{ padding: "12px 14px", background: "var(--color-surface)", "border-bottom": "1px solid var(--color-border)" }}
-          >
-            <div class="flex items-center justify-between" style={{ "margin-bottom": "8px" }}>
-              <span
-                class="uppercase tracking-wider font-semibold"
-                style={{ "font-size": "10px", color: "var(--color-fg-muted)" }}
-              >
-                Lesson progress
-              </span>
-              <span class="font-semibold" style={{ "font-size": "10px", color: "var(--color-teal)" }} data-lesson-percent>
+          <div class="flex-shrink-0 px-[14px] py-[12px] bg-(--color-surface) border-b border-(--color-border)">
+            <div class="flex items-center justify-between mb-[8px]">
+              <span class="uppercase tracking-wider font-semibold text-[10px] fg-muted">Lesson progress</span>
+              <span class="font-semibold text-[10px] fg-teal" data-lesson-percent>
                 {session.lessonPercent()}%
               </span>
             </div>
@@ -98,24 +90,15 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
 
         <section
           data-region="lesson"
-          class="flex flex-col flex-shrink-0 min-h-0"
-          style={{ width: `${CENTRE_COLUMN_PX}px`, background: "var(--color-surface)", "border-right": "1px solid var(--color-border)" }}
+          class="column flex flex-col flex-shrink-0 min-h-0 bg-(--color-surface)"
+          style={{ width: `${CENTRE_COLUMN_PX}px` }}
         >
           <Show when={session.hasRecording() && !session.replay()}>
-            <div class="flex-shrink-0" style={{ padding: "12px 16px 0" }}>
+            <div class="flex-shrink-0 px-[16px] pt-[12px]">
               <button
                 type="button"
-                class="flex items-center justify-center w-full font-semibold cursor-pointer"
+                class="pill-purple flex items-center justify-center w-full font-semibold cursor-pointer gap-[6px] px-[12px] py-[8px] text-[12px] border rounded-[10px]"
                 onClick={() => session.watchRecording()}
-                style={{
-                  gap: "6px",
-                  padding: "8px 12px",
-                  "font-size": "12px",
-                  color: "var(--color-purple)",
-                  background: "rgba(167,139,250,0.08)",
-                  border: "1px solid rgba(167,139,250,0.3)",
-                  "border-radius": "10px",
-                }}
               >
                 <Icon name="play" size={12} /> Watch recording
               </button>
@@ -123,7 +106,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
           </Show>
           <Show when={videoAt(session.stepVideo(), "full")}>
             {(video) => (
-              <div class="flex-shrink-0" style={{ padding: "12px 16px 0" }}>
+              <div class="flex-shrink-0 px-[16px] pt-[12px]">
                 <StepVideoView video={video()} placement="full" />
               </div>
             )}
@@ -175,7 +158,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
         <section data-region="terminal" class="flex flex-col flex-1 min-w-0 min-h-0">
           <Show when={videoAt(session.stepVideo(), "overlay")}>
             {(video) => (
-              <div class="flex-shrink-0" style={{ padding: "12px" }}>
+              <div class="flex-shrink-0 p-[12px]">
                 <StepVideoView video={video()} placement="overlay" />
               </div>
             )}
