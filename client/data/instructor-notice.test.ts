@@ -52,7 +52,7 @@ describe("notice toast", () => {
     expect(isRepeatDelivery(actionKey(snippet), { ...snippet, code: "print(2)" })).toBe(false);
   });
 
-  const code = { kind: "code", text: "Instructor pushed a python snippet" };
+  const code: ClassroomNotice = { kind: "code", text: "Instructor pushed a python snippet" };
   it.each([
     ["an old action's notice stays hidden", null, false, { ...code }, true],
     ["one that renews the shown toast keeps it up", code, true, { ...code }, false],

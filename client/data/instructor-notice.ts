@@ -53,17 +53,12 @@ export function isRepeatDelivery(lastKey: string | null, action: BroadcastAction
   return lastKey !== null && lastKey === actionKey(action);
 }
 
-interface NoticeLike {
-  kind: string;
-  text: string;
-}
-
 /**
  * Whether the notice set while applying a repeated action should stay hidden. A notice that only
  * renews one the toast is already showing (same kind and text) keeps the toast up; any other
  * notice from a repeated action is old news.
  */
-export function hidesRepeatedNotice(before: NoticeLike | null, beforeShown: boolean, after: NoticeLike | null): boolean {
+export function hidesRepeatedNotice(before: ClassroomNotice | null, beforeShown: boolean, after: ClassroomNotice | null): boolean {
   if (after === null || after === before) return false;
   const renewsShown = beforeShown && before !== null && before.kind === after.kind && before.text === after.text;
   return !renewsShown;
