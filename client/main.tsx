@@ -31,9 +31,8 @@ if (route === "lobby" && stored.kind === "student") {
   firstShown = null;
 }
 
-// With nobody stored, the sign-in library is loaded once the first frame is drawn (a hidden window
-// draws no frame, so also after a while without one). A stored student's check starts at once,
-// while the lobby's module loads: it is the longest way to the lobby's cards.
+// The auth-state watcher, started once: with nobody stored, when the first frame is drawn; with a
+// student stored, at once (below).
 let watching = false;
 const startWatching = () => {
   if (watching) return;
@@ -46,7 +45,9 @@ const boot = () =>
   runBoot({
     applyTheme,
     watchAuthState: () => {
-      if (route === "lobby") return startWatching();
+      if (route === "lobby") return;
+      // The sign-in library loads after the first frame; a hidden window draws none, so also
+      // after a while without one.
       afterFirstFrame(startWatching);
       setTimeout(startWatching, 3000);
     },
@@ -56,9 +57,11 @@ const boot = () =>
     },
   });
 
+// A stored student's check starts while the lobby's module loads: it is the longest way to the
+// lobby's cards.
+if (route === "lobby") startWatching();
 // The lobby's module (and the data handles it needs) is loaded before the first frame, so that
 // frame is the lobby rather than the splash covering its load.
-if (route === "lobby") startWatching();
 if (route === "lobby" && location.pathname === "/") void Lobby.preload().then(boot, boot);
 else boot();
 
