@@ -11,7 +11,6 @@ import { watchAuthState } from "./signin/signin";
 import type { FirstShown } from "./signin/watcher";
 import { applyTheme } from "./page/theme";
 import { runBoot } from "./app/boot";
-import { Lobby } from "./app/AppRouter";
 import { RootView } from "./app/RootView";
 import { mountAnnouncer } from "./components/announcer";
 import { afterFirstFrame, markStartup, STARTUP_MARKS } from "./page/startup-marks";
@@ -31,39 +30,32 @@ if (route === "lobby" && stored.kind === "student") {
   firstShown = null;
 }
 
-// The auth-state watcher, started once: with nobody stored, when the first frame is drawn; with a
-// student stored, at once (below).
+// The auth-state watcher, started once: with a student stored, at once, since their check is the
+// longest way to the lobby's cards; with nobody stored, when the first frame is drawn.
 let watching = false;
 const startWatching = () => {
   if (watching) return;
   watching = true;
   watchAuthState(firstShown);
 };
-
-const boot = () =>
-  // 3. Theme before anything mounts, then the watcher, then the root view.
-  runBoot({
-    applyTheme,
-    watchAuthState: () => {
-      if (route === "lobby") return;
-      // The sign-in library loads after the first frame; a hidden window draws none, so also
-      // after a while without one.
-      afterFirstFrame(startWatching);
-      setTimeout(startWatching, 3000);
-    },
-    mount: (root) => {
-      mountAnnouncer();
-      render(() => <RootView />, root);
-    },
-  });
-
-// A stored student's check starts while the lobby's module loads: it is the longest way to the
-// lobby's cards.
 if (route === "lobby") startWatching();
-// The lobby's module (and the data handles it needs) is loaded before the first frame, so that
-// frame is the lobby rather than the splash covering its load.
-if (route === "lobby" && location.pathname === "/") void Lobby.preload().then(boot, boot);
-else boot();
+
+// 3. Theme before anything mounts, then the watcher, then the root view, all in this task: the
+// first frame is the screen the student needs, never the page's bare background.
+runBoot({
+  applyTheme,
+  watchAuthState: () => {
+    if (route === "lobby") return;
+    // The sign-in library loads after the first frame; a hidden window draws none, so also
+    // after a while without one.
+    afterFirstFrame(startWatching);
+    setTimeout(startWatching, 3000);
+  },
+  mount: (root) => {
+    mountAnnouncer();
+    render(() => <RootView />, root);
+  },
+});
 
 // No view uses the storage handle: it is created once the first frame is on show.
 afterFirstFrame(() => {

@@ -1,10 +1,11 @@
 // The router over the three learning views, shown once a student is signed in and admitted.
-// Each view is its own module, loaded the first time it is shown; the splash covers the wait.
+// The lobby comes with the page: it is a stored student's first frame, drawn in the same task as
+// the page's script runs (its cloud libraries load beside it, see data/). The course views are
+// their own modules, loaded the first time they are shown; the splash covers the wait.
 import { lazy, type JSX } from "solid-js";
 import { Navigate, Route, Router } from "@solidjs/router";
+import Lobby from "../views/Lobby";
 
-/** Loaded before the first frame when a stored student's first frame is the lobby (main.tsx). */
-export const Lobby = lazy(() => import("../views/Lobby"));
 const Classroom = lazy(() => import("../views/Classroom"));
 const SelfPaced = lazy(() => import("../views/SelfPaced"));
 

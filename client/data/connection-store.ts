@@ -14,23 +14,39 @@ export interface ConnectionStore {
   onConnected(run: () => void): () => void;
 }
 
-/** `follow` delivers the connection state now and at every change. */
+/**
+ * `follow` delivers the connection state now and at every change. It is started by the first
+ * view that asks, not when the store is made: a page that shows no such view (the sign-in screen)
+ * never connects.
+ */
 export function createConnectionStore(follow: (deliver: (connected: boolean) => void) => void, timers: Timers): ConnectionStore {
   const [connected, setConnected] = createSignal(false);
   const [lost, setLost] = createSignal(false);
   const listeners = new Set<() => void>();
   const indicator = createLossIndicator(setLost, timers);
-  indicator.report(false);
-  follow((now) => {
-    const was = connected();
-    setConnected(now);
-    indicator.report(now);
-    if (now && !was) for (const run of [...listeners]) run();
-  });
+  let following = false;
+  const start = () => {
+    if (following) return;
+    following = true;
+    indicator.report(false);
+    follow((now) => {
+      const was = connected();
+      setConnected(now);
+      indicator.report(now);
+      if (now && !was) for (const run of [...listeners]) run();
+    });
+  };
   return {
-    connected,
-    lost,
+    connected: () => {
+      start();
+      return connected();
+    },
+    lost: () => {
+      start();
+      return lost();
+    },
     onConnected(run) {
+      start();
       listeners.add(run);
       return () => listeners.delete(run);
     },

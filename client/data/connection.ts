@@ -1,16 +1,17 @@
 // The page's connection store, following the shared database handle from when a view that talks to
 // the cloud is first loaded. `.info/connected` is answered by the client library itself, so the
-// subscription costs no traffic and is kept for the page's life.
-import { onValue, ref } from "firebase/database";
+// subscription costs no traffic and is kept for the page's life. The library is loaded beside the
+// view, not before it: until it reports, the page counts as not connected yet.
 import { createConnectionStore } from "./connection-store";
-import { database } from "./database";
 import { realTimers } from "./watcher";
 
 export type { ConnectionStore } from "./connection-store";
 
-export const connection = createConnectionStore(
-  (deliver) => {
-    onValue(ref(database, ".info/connected"), (snapshot) => deliver(snapshot.val() === true));
-  },
-  realTimers,
-);
+export const connection = createConnectionStore((deliver) => {
+  Promise.all([import("firebase/database"), import("./database")]).then(
+    ([{ onValue, ref }, { database }]) => {
+      onValue(ref(database, ".info/connected"), (snapshot) => deliver(snapshot.val() === true));
+    },
+    (error: unknown) => console.error("Following the connection failed:", error),
+  );
+}, realTimers);

@@ -7,6 +7,7 @@ import { relayPageUrl } from "../data/firebase";
 import { inDesktopHost } from "../host/bridge";
 import { followPageLeaving } from "../page/page-leaving";
 import { authStore } from "./auth-store";
+import { loadOnUse } from "../data/load-on-use";
 import { deferredRelayDatabase } from "./deferred-database";
 import { createFetchStudentAccess } from "./fetch-access";
 import { randomUuidV4 } from "./nonce";
@@ -68,8 +69,10 @@ export const startSignIn = createStartSignIn({
 });
 
 /** Calls `getStudentAccess`, stores the record in `studentAccess` and returns it. */
+const accessCall = loadOnUse(() => import("./access-call"));
+
 export const fetchStudentAccess = createFetchStudentAccess({
-  getStudentAccess: async () => (await import("./access-call")).callGetStudentAccess(),
+  getStudentAccess: async () => (await accessCall()).callGetStudentAccess(),
   store: authStore,
 });
 
@@ -81,6 +84,9 @@ export const fetchStudentAccess = createFetchStudentAccess({
 export function watchAuthState(firstShown?: FirstShown): () => void {
   let unsubscribe: (() => void) | undefined;
   let stopped = false;
+  // A stored student's access check follows the library's own check of them at once: its SDK
+  // loads meanwhile instead of after it.
+  if (firstShown) accessCall().catch(() => {});
   void loadSignInLibrary().then((library) => {
     if (stopped) return;
     unsubscribe = createAuthWatcher<User>({

@@ -15,6 +15,7 @@
 #include "shell/gtk/script_injection.h"
 #include "shell/gtk/stop_signals.h"
 #include "shell/gtk/ui_executor.h"
+#include "shell/gtk/painting_mode.h"
 #include "shell/gtk/web_context.h"
 #include "shell/plugin_commands.h"
 #include "shell/window_host.h"
@@ -172,6 +173,7 @@ class GtkWindowHost : public WindowHost {
 }  // namespace gtk
 
 std::unique_ptr<WindowHost> create_window_host(int& argc, char**& argv) {
+  gtk::choose_painting_mode();
   if (!gtk_init_check(&argc, &argv)) throw std::runtime_error("cannot open the display");
   return std::make_unique<gtk::GtkWindowHost>();
 }
