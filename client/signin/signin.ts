@@ -6,8 +6,8 @@
 import { relayPageUrl } from "../data/firebase";
 import { inDesktopHost } from "../host/bridge";
 import { followPageLeaving } from "../page/page-leaving";
+import { loadOnUse, startWhenLoaded } from "../data/load-on-use";
 import { authStore } from "./auth-store";
-import { loadOnUse } from "../data/load-on-use";
 import { deferredRelayDatabase } from "./deferred-database";
 import { createFetchStudentAccess } from "./fetch-access";
 import { randomUuidV4 } from "./nonce";
@@ -27,19 +27,10 @@ const relayDatabase: RelayDatabasePort = deferredRelayDatabase(
   logError,
 );
 
-let loading: Promise<SignInLibrary> | undefined;
-
 /** Loads the sign-in library once; a failed load is tried again by the next caller. */
-export function loadSignInLibrary(): Promise<SignInLibrary> {
-  loading ??= import("./signin-library").then(
-    (module) => module.signInLibrary,
-    (error: unknown) => {
-      loading = undefined;
-      throw error;
-    },
-  );
-  return loading;
-}
+export const loadSignInLibrary: () => Promise<SignInLibrary> = loadOnUse(
+  async () => (await import("./signin-library")).signInLibrary,
+);
 
 const sendSignInLink = async (address: string, targetUrl: string) =>
   (await loadSignInLibrary()).sendSignInLink(address, targetUrl);
@@ -68,9 +59,9 @@ export const startSignIn = createStartSignIn({
   relayPageUrl,
 });
 
-/** Calls `getStudentAccess`, stores the record in `studentAccess` and returns it. */
 const accessCall = loadOnUse(() => import("./access-call"));
 
+/** Calls `getStudentAccess`, stores the record in `studentAccess` and returns it. */
 export const fetchStudentAccess = createFetchStudentAccess({
   getStudentAccess: async () => (await accessCall()).callGetStudentAccess(),
   store: authStore,
@@ -82,28 +73,27 @@ export const fetchStudentAccess = createFetchStudentAccess({
  * watcher.ts). A library that cannot be loaded reaches the page-wide handlers.
  */
 export function watchAuthState(firstShown?: FirstShown): () => void {
-  let unsubscribe: (() => void) | undefined;
-  let stopped = false;
   // A stored student's access check follows the library's own check of them at once: its SDK
   // loads meanwhile instead of after it.
   if (firstShown) accessCall().catch(() => {});
-  void loadSignInLibrary().then((library) => {
-    if (stopped) return;
-    unsubscribe = createAuthWatcher<User>({
-      auth: library,
-      fetchAccess: fetchStudentAccess,
-      store: authStore,
-      storage: localStorage,
-      pageUrl: () => window.location.href,
-      log: logError,
-      firstShown,
-      pageLeaving,
-    })();
-  });
-  return () => {
-    stopped = true;
-    unsubscribe?.();
-  };
+  return startWhenLoaded(
+    loadSignInLibrary(),
+    (library) =>
+      createAuthWatcher<User>({
+        auth: library,
+        fetchAccess: fetchStudentAccess,
+        store: authStore,
+        storage: localStorage,
+        pageUrl: () => window.location.href,
+        log: logError,
+        firstShown,
+        pageLeaving,
+      })(),
+    // Rethrown, so it reaches the page-wide handlers.
+    (error) => {
+      throw error;
+    },
+  );
 }
 
 /** Signs out of Firebase; the watcher then shows the sign-in screen. */
