@@ -10,7 +10,7 @@ import { By, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startAccessibilityBus, type AccessibilityBus, type AccessibleNode } from "./accessibility-bus.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
+import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
 import { contrastFailures, countedTexts, describeFailures } from "./page-contrast.ts";
 import { requestLink, screenshot, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
@@ -181,7 +181,7 @@ describe("accessibility of the real program", () => {
 
   test("the live classroom: readable in both themes, landmarks and headings, changes announced", async (t) => {
     await writeSession(COURSE, { live: false });
-    await driver.executeScript("location.assign(arguments[0]);", `/courses/${COURSE}/live`);
+    await navigateTo(driver, `/courses/${COURSE}/live`);
     await waitForText(driver, "Waiting for the instructor to start the session…");
     await checkContrast(t, driver, "classroom-waiting");
 

@@ -7,7 +7,7 @@ import { after, before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
+import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
 import { signInStudent, StudentBrowser } from "./student.ts";
 import { LAST_ROW, PROMPT, screenRows, SCREEN_ROWS, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
@@ -44,7 +44,7 @@ describe("the live classroom's terminal column in the real program", () => {
     app = await startApp({ env: terminalShellEnv() });
     driver = app.driver;
     await signInStudent(app, browser, "student@example.com");
-    await driver.executeScript("location.assign(arguments[0]);", `/courses/${COURSE}/live`);
+    await navigateTo(driver, `/courses/${COURSE}/live`);
     await waitInPage(driver, `!!document.querySelector('button[aria-label="Lesson"]')`, 60_000);
     await driver.findElement(By.css('button[aria-label="Lesson"]')).click();
     await waitInPage(driver, `!!document.querySelector(".terminal-panel .xterm-rows")`, 30_000);

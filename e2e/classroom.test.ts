@@ -9,7 +9,7 @@ import { after, before, describe, test, type TestContext } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
+import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
 import { readQuestions, restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeLiveSessionAt, writeSession } from "./instructor.ts";
 import { stepButton, stepGuide, waitForGuide } from "./classroom-page.ts";
 import { assertTabReachesEveryControl } from "./keyboard.ts";
@@ -127,7 +127,7 @@ describe("live classroom in the real program", () => {
   });
 
   test("the waiting screen gives way to the live screen when the class goes live", async (t) => {
-    await driver.executeScript("location.assign(arguments[0]);", `/courses/${COURSE}/live`);
+    await navigateTo(driver, `/courses/${COURSE}/live`);
     await waitForText(driver, "Waiting for the instructor to start the session…");
     await waitForText(driver, "Python Foundations (Live)");
     // The waiting screen has no theme button: its light capture is taken when the class stops.

@@ -314,6 +314,15 @@ export async function waitInPage<T>(driver: WebDriver, condition: string, timeou
   throw new Error(`Timed out waiting for ${condition}; last value ${JSON.stringify(last)}`);
 }
 
+/**
+ * Loads `path` in the program's page and waits until a new document has replaced the old one, so
+ * a wait that follows never reads the page being left (it may show the same screen).
+ */
+export async function navigateTo(driver: WebDriver, path: string, timeoutMs = 30_000): Promise<void> {
+  await driver.executeScript("window.__qlmLeftDocument = true; location.assign(arguments[0]);", path);
+  await waitInPage(driver, `window.__qlmLeftDocument !== true && document.readyState !== "loading"`, timeoutMs);
+}
+
 /** Calls a native command through the page's bridge and reports how it settled. */
 export async function callBridge(
   driver: WebDriver,

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { APP_ORIGIN, installLinkCatcher, startApp, waitInPage, type App } from "./harness.ts";
+import { APP_ORIGIN, installLinkCatcher, navigateTo, startApp, waitInPage, type App } from "./harness.ts";
 import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
 
 const COURSE_PATH = "/courses/web-self-paced/learn";
@@ -29,7 +29,7 @@ describe("a course's lessons in the real program", () => {
     linkLog = installLinkCatcher(dataHome);
     app = await startApp({ dataHome });
     await signInStudent(app, browser, "student@example.com");
-    await app.driver.executeScript(`location.assign(${JSON.stringify(COURSE_PATH)})`);
+    await navigateTo(app.driver, COURSE_PATH);
     await waitForText(app.driver, "Your first HTML page");
   });
 

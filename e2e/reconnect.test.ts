@@ -10,7 +10,7 @@ import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { stepButton, waitForGuide } from "./classroom-page.ts";
 import { cutNetwork, cutOver, setCourseAccess } from "./cloud-faults.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
+import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
 import { restoreSeededBroadcasts, restoreSeededSession, writeLiveSessionAt, writeSession } from "./instructor.ts";
 import { signInStudent, StudentBrowser, waitForText } from "./student.ts";
 
@@ -28,7 +28,7 @@ const instructorAt = (lesson: number, step: number) => writeLiveSessionAt(COURSE
 const LIVE_PILL = `document.querySelector("[data-live-pill]")?.dataset.livePill ?? null`;
 
 async function openClassroom(driver: WebDriver): Promise<void> {
-  await driver.executeScript("location.assign(arguments[0]);", `/courses/${COURSE}/live`);
+  await navigateTo(driver, `/courses/${COURSE}/live`);
   await waitInPage(driver, `${LIVE_PILL} === "live"`, 30_000);
   // Marks this page: a reload would lose the mark.
   await driver.executeScript("window.__qlmSamePage = true;");
@@ -123,7 +123,7 @@ describe("a live class across connection faults, in the real program", () => {
 
   test("the lobby's live badge follows the class again after a cut, with one quiet line meanwhile", async () => {
     await instructorAt(0, 0);
-    await driver.executeScript("location.assign('/');");
+    await navigateTo(driver, "/");
     await waitForText(driver, "LIVE — Join");
 
     const until = await cutNetwork(CUT_MS);

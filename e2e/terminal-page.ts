@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { waitInPage } from "./harness.ts";
+import { navigateTo, waitInPage } from "./harness.ts";
 
 export const PROMPT = "qlm$";
 
@@ -27,7 +27,7 @@ export const LAST_ROW = `(${SCREEN_ROWS}).filter((row) => row !== "").pop()`;
 
 /** Opens the self-paced view of the seeded course and waits for the shell's prompt. */
 export async function openSelfPacedTerminal(driver: WebDriver): Promise<void> {
-  await driver.executeScript("location.assign(arguments[0]);", `/courses/${SELF_PACED_COURSE_ID}/learn`);
+  await navigateTo(driver, `/courses/${SELF_PACED_COURSE_ID}/learn`);
   await waitInPage(driver, `!!document.querySelector(".terminal-panel .xterm-rows")`, 30_000);
   await waitForLastRow(driver, PROMPT);
 }
