@@ -8,6 +8,7 @@ namespace qlm::shell::gtk {
 
 namespace {
 constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+constexpr const char* kNoCompositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
 }
 
 bool has_render_node(const std::string& dri_dir) {
@@ -19,8 +20,10 @@ bool has_render_node(const std::string& dri_dir) {
 }
 
 void choose_painting_mode(const std::string& dri_dir) {
-  if (std::getenv(kCpuPainting) != nullptr || has_render_node(dri_dir)) return;
+  if (has_render_node(dri_dir)) return;
+  // The last argument 0 keeps a value the environment already holds.
   setenv(kCpuPainting, "1", 0);
+  setenv(kNoCompositing, "1", 0);
 }
 
 }  // namespace qlm::shell::gtk
