@@ -5,16 +5,15 @@
 // polite announcements of the class changing. Captures in both themes go to $QLM_E2E_SHOTS.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test, type TestContext } from "node:test";
+import { before, describe, test, type TestContext } from "node:test";
 import { By, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { startAccessibilityBus, type AccessibilityBus, type AccessibleNode } from "./accessibility-bus.ts";
-import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
-import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { navigateTo, waitInPage, type App } from "./harness.ts";
+import { restoreSeededBroadcasts, writeBroadcast, writeSession } from "./instructor.ts";
 import { contrastFailures, countedTexts, describeFailures } from "./page-contrast.ts";
-import { requestLink, screenshot, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
-import { terminalShellEnv } from "./terminal-page.ts";
+import { requestLink, screenshot, waitForSignInScreen, waitForText } from "./student.ts";
 
 const COURSE = LIVE_COURSE_ID;
 const LESSON_IDS = ["py-variables", "py-loops"];
@@ -105,29 +104,26 @@ async function waitForAnnouncement(driver: WebDriver, text: string): Promise<voi
 }
 
 describe("accessibility of the real program", () => {
-  let cloud: LocalCloud;
+  // The sign-in itself is the first test's journey.
+  const program = useSignedInProgram({
+    shell: true,
+    student: null,
+    restoreCourses: [COURSE],
+    beforeProgram: async (defer) => {
+      await writeSession(COURSE, { live: false });
+      await restoreSeededBroadcasts(COURSE);
+      bus = await startAccessibilityBus();
+      defer(() => bus.stop());
+      return bus.env;
+    },
+  });
   let bus: AccessibilityBus;
-  let browser: StudentBrowser;
   let app: App;
   let driver: WebDriver;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    await writeSession(COURSE, { live: false });
-    await restoreSeededBroadcasts(COURSE);
-    bus = await startAccessibilityBus();
-    browser = await StudentBrowser.launch();
-    app = await startApp({ env: { ...terminalShellEnv(), ...bus.env } });
+    ({ app } = program);
     driver = app.driver;
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await browser?.close();
-    await bus?.stop();
-    await restoreSeededSession(COURSE).catch(() => undefined);
-    await restoreSeededBroadcasts(COURSE).catch(() => undefined);
-    await cloud?.stop();
   });
 
   test("the sign-in screen: readable in both themes, and named for a screen reader", async (t) => {
@@ -152,7 +148,7 @@ describe("accessibility of the real program", () => {
     await checkContrast(t, driver, "signin-card");
     await waitForTree(bus, app, [isHeading("Check your email", 1), is("push button", "Use a different email")], "check-your-email card");
     // What counts is the program signing in; the relay page may report late on a busy machine.
-    const state = await browser.openLink(link).catch((error: unknown) => `not reported (${String(error).split("\n")[0]})`);
+    const state = await program.browser.openLink(link).catch((error: unknown) => `not reported (${String(error).split("\n")[0]})`);
     await waitForText(driver, "Sign out", 120_000).catch((error: unknown) => {
       throw new Error(`The program did not sign in; the relay page: ${state}`, { cause: error });
     });

@@ -7,15 +7,14 @@
 // earlier notification would have reached the service by (one page, one bus connection, in order).
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { By, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { InstructorConsole } from "../devcloud/instructor/console.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
-import { restoreSeededBroadcasts, restoreSeededSession } from "./instructor.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { waitInPage } from "./harness.ts";
+import { restoreSeededSession } from "./instructor.ts";
 import { startNotificationService, type NotificationService, type ReceivedNotification } from "./notification-service.ts";
-import { signInStudent, StudentBrowser } from "./student.ts";
 import { openOtherWindow, windowWantsAttention, type OtherWindow } from "./window-focus.ts";
 
 const PYTHON = "Python Foundations (Live)";
@@ -45,13 +44,23 @@ async function waitForNotifications(service: NotificationService, count: number)
 const windowActive = (driver: WebDriver, active: boolean) => waitInPage(driver, `document.hasFocus() === ${active}`, 30_000);
 
 describe("a class going live while the student looks elsewhere", () => {
-  let cloud: LocalCloud;
   let service: NotificationService;
-  let browser: StudentBrowser;
-  let app: App;
   let driver: WebDriver;
   let instructor: InstructorConsole;
   let elsewhere: OtherWindow;
+  const program = useSignedInProgram({
+    restoreCourses: [LIVE_COURSE_ID],
+    beforeProgram: async (defer) => {
+      instructor = await InstructorConsole.open({ courseId: LIVE_COURSE_ID });
+      defer(() => instructor.close());
+      await restoreSeededSession(LIVE_COURSE_ID);
+      service = await startNotificationService();
+      defer(() => service.stop());
+      elsewhere = await openOtherWindow();
+      defer(() => elsewhere.close());
+      return { DBUS_SESSION_BUS_ADDRESS: service.address };
+    },
+  });
 
   const goLive = () => instructor.run({ kind: "start", lesson: "py-variables", stream: "M7lc1UVf-VE" });
   const stop = () => instructor.run({ kind: "stop" });
@@ -70,26 +79,7 @@ describe("a class going live while the student looks elsewhere", () => {
   };
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    instructor = await InstructorConsole.open({ courseId: LIVE_COURSE_ID });
-    await restoreSeededSession(LIVE_COURSE_ID);
-    service = await startNotificationService();
-    elsewhere = await openOtherWindow();
-    browser = await StudentBrowser.launch();
-    app = await startApp({ env: { DBUS_SESSION_BUS_ADDRESS: service.address } });
-    driver = app.driver;
-    await signInStudent(app, browser, "student@example.com");
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await browser?.close();
-    await elsewhere?.close();
-    await service?.stop();
-    await instructor?.close();
-    await restoreSeededSession(LIVE_COURSE_ID).catch(() => undefined);
-    await restoreSeededBroadcasts(LIVE_COURSE_ID).catch(() => undefined);
-    await cloud?.stop();
+    driver = program.driver;
   });
 
   test("a class already live when the lobby is drawn sends none; the next going-live sends one that opens the class", async (t) => {

@@ -3,14 +3,13 @@
 // the classroom's regions.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
-import { restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeSession } from "./instructor.ts";
-import { signInStudent, StudentBrowser } from "./student.ts";
-import { LAST_ROW, PROMPT, screenRows, SCREEN_ROWS, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { navigateTo, waitInPage } from "./harness.ts";
+import { writeBroadcast, writeSession } from "./instructor.ts";
+import { LAST_ROW, PROMPT, screenRows, SCREEN_ROWS, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const COURSE = LIVE_COURSE_ID;
 const LESSON = "py-variables";
@@ -25,38 +24,29 @@ const focused = (driver: WebDriver) =>
 const press = (driver: WebDriver, ...keys: string[]) => driver.switchTo().activeElement().sendKeys(...keys);
 
 describe("the live classroom's terminal column in the real program", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
-  let app: App;
+  const program = useSignedInProgram({
+    shell: true,
+    restoreCourses: [COURSE],
+    beforeProgram: async () => {
+      await writeSession(COURSE, {
+        live: true,
+        cursor: `${COURSE}.0.1.0`,
+        activeLessonId: LESSON,
+        activeStepId: "",
+        started_at: Date.now() - 60_000,
+      });
+      await writeBroadcast(COURSE, LESSON, null);
+    },
+  });
   let driver: WebDriver;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    await writeSession(COURSE, {
-      live: true,
-      cursor: `${COURSE}.0.1.0`,
-      activeLessonId: LESSON,
-      activeStepId: "",
-      started_at: Date.now() - 60_000,
-    });
-    await writeBroadcast(COURSE, LESSON, null);
-    browser = await StudentBrowser.launch();
-    app = await startApp({ env: terminalShellEnv() });
-    driver = app.driver;
-    await signInStudent(app, browser, "student@example.com");
+    driver = program.driver;
     await navigateTo(driver, `/courses/${COURSE}/live`);
     await waitInPage(driver, `!!document.querySelector('button[aria-label="Lesson"]')`, 60_000);
     await driver.findElement(By.css('button[aria-label="Lesson"]')).click();
     await waitInPage(driver, `!!document.querySelector(".terminal-panel .xterm-rows")`, 30_000);
     await waitForLastRow(driver, PROMPT);
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await browser?.close();
-    await restoreSeededSession(COURSE).catch(() => undefined);
-    await restoreSeededBroadcasts(COURSE).catch(() => undefined);
-    await cloud?.stop();
   });
 
   test("Insert into terminal puts a two-line snippet on a bracketed-paste bash's prompt, and nothing runs until Enter", async () => {

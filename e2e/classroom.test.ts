@@ -5,17 +5,17 @@
 // (default: a temporary folder, printed as a diagnostic).
 
 import assert from "node:assert/strict";
-import { after, before, describe, test, type TestContext } from "node:test";
+import { before, describe, test, type TestContext } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
-import { readQuestions, restoreSeededBroadcasts, restoreSeededSession, writeBroadcast, writeLiveSessionAt, writeSession } from "./instructor.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { navigateTo, waitInPage } from "./harness.ts";
+import { readQuestions, restoreSeededBroadcasts, writeBroadcast, writeLiveSessionAt, writeSession } from "./instructor.ts";
 import { stepButton, stepGuide, waitForGuide } from "./classroom-page.ts";
 import { assertTabReachesEveryControl } from "./keyboard.ts";
-import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
-import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
-import { PROMPT, SCREEN_ROWS, screenRows, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
+import type { MessagesStandIn } from "./messages-api.ts";
+import { screenshot, waitForText } from "./student.ts";
+import { PROMPT, SCREEN_ROWS, screenRows, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const COURSE = LIVE_COURSE_ID;
 const LESSON_IDS = ["py-variables", "py-loops"];
@@ -98,32 +98,21 @@ async function captureBothThemes(t: TestContext, driver: WebDriver, name: string
 }
 
 describe("live classroom in the real program", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
-  let app: App;
+  const program = useSignedInProgram({
+    shell: true,
+    messages: true,
+    restoreCourses: [COURSE],
+    beforeProgram: async () => {
+      await writeSession(COURSE, { live: false });
+      await restoreSeededBroadcasts(COURSE);
+    },
+  });
   let driver: WebDriver;
   let messages: MessagesStandIn;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    await writeSession(COURSE, { live: false });
-    await restoreSeededBroadcasts(COURSE);
-    browser = await StudentBrowser.launch();
-    messages = await startMessagesStandIn();
-    app = await startApp({
-      env: { ...terminalShellEnv(), QLM_ANTHROPIC_BASE_URL: messages.url, ANTHROPIC_API_KEY: "test-key", no_proxy: "127.0.0.1" },
-    });
-    driver = app.driver;
-    await signInStudent(app, browser, "student@example.com");
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await messages?.stop();
-    await browser?.close();
-    await restoreSeededSession(COURSE).catch(() => undefined);
-    await restoreSeededBroadcasts(COURSE).catch(() => undefined);
-    await cloud?.stop();
+    driver = program.driver;
+    messages = program.messages!;
   });
 
   test("the waiting screen gives way to the live screen when the class goes live", async (t) => {

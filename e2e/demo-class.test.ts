@@ -8,16 +8,15 @@ import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { By, type WebDriver } from "selenium-webdriver";
 import { InstructorConsole } from "../devcloud/instructor/console.ts";
 import { runClassScript } from "../devcloud/instructor/script.ts";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { CLASS_SCRIPTS } from "../devcloud/instructor/class-script.ts";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
-import { restoreSeededBroadcasts, restoreSeededSession } from "./instructor.ts";
-import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { waitInPage } from "./harness.ts";
+import { screenshot, waitForText } from "./student.ts";
 
 const TITLE = "Python Foundations (Live)";
 const WAITING = "Waiting for the instructor to start the session…";
@@ -44,29 +43,19 @@ async function waitForPosition(driver: WebDriver, lesson: string, counter: strin
 }
 
 describe("a live class driven by the instructor console", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
-  let app: App;
+  const program = useSignedInProgram({
+    restoreCourses: [LIVE_COURSE_ID],
+    beforeProgram: async (defer) => {
+      instructor = await InstructorConsole.open({ courseId: LIVE_COURSE_ID });
+      defer(() => instructor.close());
+      await instructor.run({ kind: "stop" });
+    },
+  });
   let driver: WebDriver;
   let instructor: InstructorConsole;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    instructor = await InstructorConsole.open({ courseId: LIVE_COURSE_ID });
-    await instructor.run({ kind: "stop" });
-    browser = await StudentBrowser.launch();
-    app = await startApp();
-    driver = app.driver;
-    await signInStudent(app, browser, "student@example.com");
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await browser?.close();
-    await instructor?.close();
-    await restoreSeededSession(LIVE_COURSE_ID).catch(() => undefined);
-    await restoreSeededBroadcasts(LIVE_COURSE_ID).catch(() => undefined);
-    await cloud?.stop();
+    driver = program.driver;
   });
 
   test("the lobby's live badge follows the console, and the card leads into the running class", async (t) => {

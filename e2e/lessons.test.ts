@@ -4,39 +4,26 @@
 // themes go to $QLM_E2E_SHOTS.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { existsSync, readFileSync } from "node:fs";
+import { before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { APP_ORIGIN, installLinkCatcher, navigateTo, startApp, waitInPage, type App } from "./harness.ts";
-import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { APP_ORIGIN, navigateTo, waitInPage, type App } from "./harness.ts";
+import { screenshot, waitForText } from "./student.ts";
 
 const COURSE_PATH = "/courses/web-self-paced/learn";
 const REFERENCE = "https://developer.mozilla.org/en-US/docs/Web/HTML/Element";
 
 describe("a course's lessons in the real program", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
+  const program = useSignedInProgram({ catchLinks: true });
   let app: App;
   let linkLog: string;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    browser = await StudentBrowser.launch();
-    const dataHome = mkdtempSync(join(tmpdir(), "qlm-e2e-lessons-"));
-    linkLog = installLinkCatcher(dataHome);
-    app = await startApp({ dataHome });
-    await signInStudent(app, browser, "student@example.com");
+    ({ app } = program);
+    linkLog = program.linkLog!;
     await navigateTo(app.driver, COURSE_PATH);
     await waitForText(app.driver, "Your first HTML page");
-  });
-
-  after(async () => {
-    await app?.stop();
-    await browser?.close();
-    await cloud?.stop();
   });
 
   test("the lesson plan lists the lessons and the step guide walks the steps", async (t) => {

@@ -8,21 +8,20 @@ import assert from "node:assert/strict";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { HYBRID_COURSE_ID, LIVE_COURSE_ID, SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
+import { STAND_IN_API_KEY, useSignedInProgram } from "./fixture.ts";
+import { waitInPage, type App } from "./harness.ts";
 import { restoreSeededSession, writeSession } from "./instructor.ts";
-import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
-import { PROMPT, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
+import type { MessagesStandIn } from "./messages-api.ts";
+import { PROMPT, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 import { pageText, screenshot, signInStudent, StudentBrowser, waitForSignInScreen, waitForText } from "./student.ts";
 
 const EMPTY_MESSAGE = "No courses are available for this account yet.";
 const PYTHON = "Python Foundations (Live)";
 const WEB = "Build Your First Web Page";
 const GIT = "Git Essentials";
-const API_KEY = "sk-e2e-stand-in";
 
 /** The listed cards, title → the texts of their pills ("" when none), in list order. */
 async function cards(driver: WebDriver): Promise<[string, string][]> {
@@ -67,30 +66,25 @@ async function signOut(driver: WebDriver): Promise<void> {
 }
 
 describe("lobby in the real program", () => {
-  let cloud: LocalCloud;
+  // Each test signs its own student in.
+  const program = useSignedInProgram({
+    shell: true,
+    messages: true,
+    student: null,
+    restoreCourses: [LIVE_COURSE_ID, HYBRID_COURSE_ID],
+    beforeProgram: async () => {
+      // The seeded start times are relative to when the cloud was loaded; make them fresh.
+      await restoreSeededSession(LIVE_COURSE_ID);
+      await restoreSeededSession(HYBRID_COURSE_ID);
+    },
+  });
   let browser: StudentBrowser;
   let app: App;
   let messages: MessagesStandIn;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    // The seeded start times are relative to when the cloud was loaded; make them fresh.
-    await restoreSeededSession(LIVE_COURSE_ID);
-    await restoreSeededSession(HYBRID_COURSE_ID);
-    browser = await StudentBrowser.launch();
-    messages = await startMessagesStandIn();
-    app = await startApp({
-      env: { ...terminalShellEnv(), QLM_ANTHROPIC_BASE_URL: messages.url, ANTHROPIC_API_KEY: API_KEY, no_proxy: "127.0.0.1" },
-    });
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await messages?.stop();
-    await browser?.close();
-    await restoreSeededSession(LIVE_COURSE_ID).catch(() => undefined);
-    await restoreSeededSession(HYBRID_COURSE_ID).catch(() => undefined);
-    await cloud?.stop();
+    ({ app, browser } = program);
+    messages = program.messages!;
   });
 
   test("student@example.com: the live and the self-paced course, never the unpublished one", async (t) => {
@@ -206,7 +200,7 @@ describe("lobby in the real program", () => {
     assert.equal(messages.requests.length, 1);
     const [request] = messages.requests;
     assert.equal(request!.path, "/v1/messages");
-    assert.equal(request!.headers["x-api-key"], API_KEY);
+    assert.equal(request!.headers["x-api-key"], STAND_IN_API_KEY);
     const context = [
       "Course: Build Your First Web Page",
       "Lesson: Your first HTML page",

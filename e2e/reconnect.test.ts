@@ -4,15 +4,15 @@
 // the class again without a reload; a program started during a cut fills in once it ends.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import type { WebDriver } from "selenium-webdriver";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { stepButton, waitForGuide } from "./classroom-page.ts";
 import { cutNetwork, cutOver, setCourseAccess } from "./cloud-faults.ts";
-import { navigateTo, startApp, waitInPage, type App } from "./harness.ts";
-import { restoreSeededBroadcasts, restoreSeededSession, writeLiveSessionAt, writeSession } from "./instructor.ts";
-import { signInStudent, StudentBrowser, waitForText } from "./student.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { navigateTo, waitInPage, type App } from "./harness.ts";
+import { restoreSeededBroadcasts, writeLiveSessionAt, writeSession } from "./instructor.ts";
+import { waitForText } from "./student.ts";
 
 const STUDENT = "student@example.com";
 const COURSE = LIVE_COURSE_ID;
@@ -39,28 +39,21 @@ async function assertSamePage(driver: WebDriver): Promise<void> {
 }
 
 describe("a live class across connection faults, in the real program", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
+  const program = useSignedInProgram({
+    student: STUDENT,
+    restoreCourses: [COURSE],
+    beforeProgram: async (defer) => {
+      defer(() => setCourseAccess(STUDENT, COURSE, true));
+      await restoreSeededBroadcasts(COURSE);
+      await instructorAt(0, 1);
+    },
+  });
   let app: App;
   let driver: WebDriver;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    await restoreSeededBroadcasts(COURSE);
-    await instructorAt(0, 1);
-    browser = await StudentBrowser.launch();
-    app = await startApp();
+    ({ app } = program);
     driver = app.driver;
-    await signInStudent(app, browser, STUDENT);
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await browser?.close();
-    await setCourseAccess(STUDENT, COURSE, true).catch(() => undefined);
-    await restoreSeededSession(COURSE).catch(() => undefined);
-    await restoreSeededBroadcasts(COURSE).catch(() => undefined);
-    await cloud?.stop();
   });
 
   test("a network cut in the live classroom: Reconnecting…, then the instructor is followed again without a reload", async () => {
@@ -143,12 +136,11 @@ describe("a live class across connection faults, in the real program", () => {
   });
 
   test("a program started during a cut shows the lobby with the line, and fills in when the cut ends", async () => {
-    const dataHome = app.dataHome;
     await app.stop();
     await instructorAt(0, 0);
     // Long enough to cover the program's start on a busy machine.
     const until = await cutNetwork(60_000);
-    app = await startApp({ dataHome });
+    app = await program.restart();
     driver = app.driver;
     await waitForText(driver, "Sign out", 60_000);
     await waitForText(driver, "Reconnecting…", Math.max(until - Date.now(), 1));

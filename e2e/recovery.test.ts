@@ -9,11 +9,11 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { after, before, describe, test } from "node:test";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { callBridge, childProcesses, isRunning, startApp, waitFor, waitInPage, type App } from "./harness.ts";
-import { captureWindow, signInStudent, StudentBrowser, windowId } from "./student.ts";
-import { openSelfPacedTerminal, PROMPT, SCREEN_ROWS, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
+import { before, describe, test } from "node:test";
+import { useSignedInProgram } from "./fixture.ts";
+import { callBridge, childProcesses, isRunning, waitFor, waitInPage, type App } from "./harness.ts";
+import { captureWindow, windowId } from "./student.ts";
+import { openSelfPacedTerminal, PROMPT, SCREEN_ROWS, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const STUDENT = "student@example.com";
 const CRASH_LINE = "qlm-student: the page's web process crashed; reloading qlm://localhost/";
@@ -63,21 +63,11 @@ async function shellAnswer(app: App, id: number, command: string, pattern: RegEx
 }
 
 describe("a crashed web process and a reloaded page", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
+  const program = useSignedInProgram({ shell: true, student: STUDENT });
   let app: App;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    browser = await StudentBrowser.launch();
-    app = await startApp({ env: terminalShellEnv() });
-    await signInStudent(app, browser, STUDENT);
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await browser?.close();
-    await cloud?.stop();
+    app = program.app;
   });
 
   // First, so that no earlier death counts towards the three.

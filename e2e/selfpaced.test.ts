@@ -6,16 +6,16 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { LOCAL_CLOUD_URLS, PROJECT_ID } from "../devcloud/config.ts";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
-import { ROOT, startApp, waitInPage, type App } from "./harness.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { ROOT, waitInPage, type App } from "./harness.ts";
 import { assertTabReachesEveryControl } from "./keyboard.ts";
-import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
-import { screenshot, signInStudent, StudentBrowser, waitForText } from "./student.ts";
-import { openSelfPacedTerminal, PROMPT, terminalShellEnv, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
+import type { MessagesStandIn } from "./messages-api.ts";
+import { screenshot, waitForText } from "./student.ts";
+import { openSelfPacedTerminal, PROMPT, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const STUDENT = "student@example.com";
 const ANSWER = "Open index.html in your browser to see it.";
@@ -118,12 +118,10 @@ async function toggleTheme(driver: WebDriver, to: "light" | "dark"): Promise<voi
 }
 
 describe("the self-paced player in the real program", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
+  const program = useSignedInProgram({ shell: true, messages: true, student: STUDENT });
   let messages: MessagesStandIn;
   let app: App;
   let uid: string;
-  let env: Record<string, string>;
 
   const openCourse = async () => {
     await openSelfPacedTerminal(app.driver);
@@ -131,23 +129,12 @@ describe("the self-paced player in the real program", () => {
   };
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    browser = await StudentBrowser.launch();
-    messages = await startMessagesStandIn();
-    env = { ...terminalShellEnv(), ANTHROPIC_API_KEY: "sk-e2e-stand-in", QLM_ANTHROPIC_BASE_URL: messages.url };
-    app = await startApp({ env });
-    await signInStudent(app, browser, STUDENT);
+    ({ app } = program);
+    messages = program.messages!;
     uid = await studentUid(STUDENT);
     // A fresh start for this student's progress in the course, whatever an earlier run left.
     await deleteProgress(uid);
     await openCourse();
-  });
-
-  after(async () => {
-    await app?.stop();
-    await messages?.stop();
-    await browser?.close();
-    await cloud?.stop();
   });
 
   test("the header, the three columns and the step video, in both themes", async (t) => {
@@ -220,8 +207,7 @@ describe("the self-paced player in the real program", () => {
     assert.deepEqual(stored?.completed_lessons, ["html-basics"]);
     assert.deepEqual(Object.keys(stored?.step_completions ?? {}).sort(), ["html-basics:create-file", "html-basics:headings", "html-basics:intro-video"]);
 
-    await app.stop();
-    app = await startApp({ dataHome: app.dataHome, env });
+    app = await program.restart();
     driver = app.driver;
     await waitForText(driver, "Sign out");
     await openCourse();

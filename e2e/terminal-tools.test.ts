@@ -5,23 +5,20 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { existsSync, readFileSync } from "node:fs";
+import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { readClipboard, setClipboard } from "./clipboard.ts";
-import { APP_ORIGIN, installLinkCatcher, startApp, waitFor, waitInPage, type App } from "./harness.ts";
-import { startMessagesStandIn, type MessagesStandIn } from "./messages-api.ts";
-import { screenshot, signInStudent, StudentBrowser, waitForText, windowId } from "./student.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { APP_ORIGIN, waitFor, waitInPage, type App } from "./harness.ts";
+import type { MessagesStandIn } from "./messages-api.ts";
+import { screenshot, waitForText, windowId } from "./student.ts";
 import {
   LAST_ROW,
   openSelfPacedTerminal,
   PROMPT,
   screenRows,
   SCREEN_ROWS,
-  terminalShellEnv,
   typeInTerminal,
   waitForLastRow,
 } from "./terminal-page.ts";
@@ -71,31 +68,16 @@ async function tputCols(driver: WebDriver): Promise<number> {
 }
 
 describe("the terminal's tools and the assistant's answers in the real program", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
+  const program = useSignedInProgram({ shell: true, messages: true, catchLinks: true });
   let messages: MessagesStandIn;
   let app: App;
   let linkLog: string;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    browser = await StudentBrowser.launch();
-    messages = await startMessagesStandIn();
-    const dataHome = mkdtempSync(join(tmpdir(), "qlm-e2e-tools-"));
-    linkLog = installLinkCatcher(dataHome);
-    app = await startApp({
-      dataHome,
-      env: { ...terminalShellEnv(), ANTHROPIC_API_KEY: "sk-e2e-stand-in", QLM_ANTHROPIC_BASE_URL: messages.url, no_proxy: "127.0.0.1" },
-    });
-    await signInStudent(app, browser, "student@example.com");
+    ({ app } = program);
+    messages = program.messages!;
+    linkLog = program.linkLog!;
     await openSelfPacedTerminal(app.driver);
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await messages?.stop();
-    await browser?.close();
-    await cloud?.stop();
   });
 
   test("Ctrl+Shift+C copies the selection to the clipboard and sends nothing to the shell", async () => {

@@ -3,11 +3,11 @@
 // journey; the shell's exit comes last. Window captures are printed as diagnostics.
 
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
-import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
-import { startApp, waitInPage, type App } from "./harness.ts";
-import { screenshot, signInStudent, StudentBrowser } from "./student.ts";
+import { useSignedInProgram } from "./fixture.ts";
+import { waitInPage, type App } from "./harness.ts";
+import { screenshot } from "./student.ts";
 import {
   interruptToPrompt,
   LAST_ROW,
@@ -16,7 +16,6 @@ import {
   screenRows,
   scrollbackRows,
   SCREEN_ROWS,
-  terminalShellEnv,
   typeInTerminal,
   waitForLastRow,
 } from "./terminal-page.ts";
@@ -24,22 +23,12 @@ import {
 const OVERLAY_SHOWN = `document.getElementById("boot-error").style.display !== "none"`;
 
 describe("the terminal panel in the real program", () => {
-  let cloud: LocalCloud;
-  let browser: StudentBrowser;
+  const program = useSignedInProgram({ shell: true });
   let app: App;
 
   before(async () => {
-    cloud = await startLocalCloud({ log: (line) => console.log(line) });
-    browser = await StudentBrowser.launch();
-    app = await startApp({ env: terminalShellEnv() });
-    await signInStudent(app, browser, "student@example.com");
+    app = program.app;
     await openSelfPacedTerminal(app.driver);
-  });
-
-  after(async () => {
-    await app?.stop().catch(() => undefined);
-    await browser?.close();
-    await cloud?.stop();
   });
 
   test("typing echo hello shows hello under the title bar, in both themes", async (t) => {
