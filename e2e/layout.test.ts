@@ -8,12 +8,12 @@
 
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { By, Key, type WebDriver } from "selenium-webdriver";
+import { By, Key, Origin, type WebDriver } from "selenium-webdriver";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { navigateTo, waitInPage } from "./harness.ts";
-import { restoreSeededBroadcasts, writeBroadcast, writeLiveSessionAt, writeSession } from "./instructor.ts";
-import { describeLayoutFaults, layoutFaults } from "./page-layout.ts";
+import { restoreSeededBroadcasts, writeBroadcast, writeLiveSessionAt } from "./instructor.ts";
+import { checkLayout, describeLayoutFaults } from "./page-layout.ts";
 import { screenshot, waitForText } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, waitForLastRow } from "./terminal-page.ts";
 
@@ -23,7 +23,7 @@ const LESSON_IDS = ["py-variables", "py-loops"];
 /** A line as long as a real one, so whatever floats at the panel's lower right meets it. */
 const SNIPPET = 'name = "Ada"\nprint(f"Hello {name}! Welcome to Python Foundations, lesson one.")\n';
 /** An answer with a short program, as the assistant gives them. */
-const ANSWER = 'Join them in an f-string:\n\n```python\nname = "Ada"\nprint(f"Hello {name}!")     # say hi\n```\n\nThen run it.';
+const ANSWER = 'Join them in an f-string:\n\n```python\nname = "Ada"\nprint(f"Hello {name}!")   # say hi\n```\n\nThen run it.';
 const ANSWERED = "Then run it.";
 
 interface Size {
@@ -80,7 +80,7 @@ async function focusEveryControl(driver: WebDriver): Promise<void> {
      const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
      (async () => {
        for (const el of document.querySelectorAll("button, input, textarea, select, a[href], [tabindex]")) {
-         if (el.closest(".terminal-panel") || el.disabled || el.tabIndex < 0 || el.getClientRects().length === 0) continue;
+         if (el.closest(".terminal-panel, [inert]") || el.disabled || el.tabIndex < 0 || el.getClientRects().length === 0) continue;
          el.focus();
          await frame();
        }
@@ -104,6 +104,15 @@ async function answerWidthFault(driver: WebDriver): Promise<string | null> {
      if (width < room - 1 || hidden > 0)
        return "the answer with code is " + Math.round(width) + " px wide where the chat has " + Math.round(room) + " px, and its code hides " + hidden + " px sideways";
      return null;`,
+  );
+}
+
+/** Scrolls every list and column back to its start, as a view shows itself on arrival (the terminal and the chat keep theirs). */
+async function scrollToStart(driver: WebDriver): Promise<void> {
+  await driver.executeScript(
+    `for (const el of document.querySelectorAll("*")) {
+       if ((el.scrollLeft || el.scrollTop) && !el.closest(".terminal-panel, [data-region='chat']")) el.scrollTo(0, 0);
+     }`,
   );
 }
 
@@ -144,7 +153,7 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
     await waitInPage(driver, `${pressed} === ${JSON.stringify(mode)}`);
     if (mode !== "Stream") {
       await waitForLastRow(driver, PROMPT);
-      await waitForText(driver, "Code from instructor");
+      await waitInPage(driver, `!!document.querySelector('section[aria-label="Code from instructor"]')`);
     }
   }
 
@@ -173,17 +182,55 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
           if (layout.mode) await setMode(driver, layout.mode);
           await setChat(driver, layout.chat);
           await setTheme(driver, theme);
-          await settle(driver);
-          await focusEveryControl(driver);
+          await scrollToStart(driver);
           await settle(driver);
           const file = `layout-${layout.view}${layout.mode ? `-${layout.mode.toLowerCase()}` : ""}-chat-${layout.chat ? "open" : "closed"}-${size.width}x${size.height}-${theme}`;
           t.diagnostic(`capture: ${await screenshot(driver, file)}`);
-          const faults = await layoutFaults(driver);
+          await focusEveryControl(driver);
+          await settle(driver);
+          const { faults, texts } = await checkLayout(driver);
+          assert.ok(texts > 4, `${row}: only ${texts} texts were found to check`);
           const answer = layout.chat ? await answerWidthFault(driver) : null;
           if (answer) faults.push({ kind: "clipped", text: "# say hi", detail: answer });
+          if (faults.length > 0) t.diagnostic(`after the keyboard walk: ${await screenshot(driver, `${file}-faults`)}`);
           assert.equal(faults.length, 0, `${row}: ${faults.length} layout faults\n${describeLayoutFaults(faults)}`);
         });
       }
     }
   }
+
+  test("the student widens the chat with its handle, by keys and by pointer, and the width is kept when the program starts again", async () => {
+    let { driver } = program;
+    await showView(driver, "live");
+    await setWindowSize(driver, { width: 1440, height: 900 });
+    await setMode(driver, "Terminal");
+    await setChat(driver, true);
+    const widths = () =>
+      driver.executeScript<{ chat: number; terminalRight: number; chatLeft: number; stored: string | null }>(
+        `const chat = document.querySelector('[data-region="chat"]').getBoundingClientRect();
+         const terminal = document.querySelector('[data-region="terminal"]').getBoundingClientRect();
+         return { chat: chat.width, chatLeft: chat.left, terminalRight: terminal.right, stored: localStorage.getItem("qlm_chat_width") };`,
+      );
+    const handle = () => driver.findElement(By.css('[role="separator"][aria-label="Resize TA Assistant"]'));
+
+    await driver.executeScript("arguments[0].focus();", await handle());
+    await driver.switchTo().activeElement().sendKeys(Key.HOME, Key.ARROW_LEFT, Key.ARROW_LEFT);
+    await settle(driver);
+    assert.deepEqual(await widths(), { chat: 332, chatLeft: 1440 - 332, terminalRight: 1440 - 332, stored: "332" });
+
+    // Dragged 100 px to the left: 100 px wider, and the terminal beside it narrower.
+    await driver.actions().move({ origin: await handle() }).press().move({ origin: Origin.POINTER, x: -50, y: 0 }).move({ origin: Origin.POINTER, x: -50, y: 0 }).release().perform();
+    await settle(driver);
+    assert.deepEqual(await widths(), { chat: 432, chatLeft: 1440 - 432, terminalRight: 1440 - 432, stored: "432" });
+
+    await program.restart();
+    driver = program.driver;
+    shownView = undefined;
+    await showView(driver, "live");
+    await setMode(driver, "Terminal");
+    await setChat(driver, true);
+    await settle(driver);
+    assert.deepEqual(await widths(), { chat: 432, chatLeft: 1440 - 432, terminalRight: 1440 - 432, stored: "432" });
+    assert.equal(await (await handle()).getAttribute("aria-valuenow"), "432");
+  });
 });

@@ -6,6 +6,12 @@
 
 import type { WebDriver } from "selenium-webdriver";
 
+export interface LayoutReport {
+  faults: LayoutFault[];
+  /** How many texts were looked at (to show that the check saw the page). */
+  texts: number;
+}
+
 export interface LayoutFault {
   kind: "clipped" | "covered" | "scrolled" | "wrapped";
   /** The text concerned (or, for "scrolled", the box). */
@@ -22,6 +28,7 @@ export const PANEL_HEADERS = "header, .chat-head, .terminal-title, .replay-contr
 const CHECK_LAYOUT = `
   const headers = arguments[0];
   const faults = [];
+  let texts = 0;
   const seenFaults = new Set();
   // One fault for each text and what clips or covers it, however many of its words and corners meet it.
   const fault = (kind, text, detail, by = "") => {
@@ -105,6 +112,7 @@ const CHECK_LAYOUT = `
         for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) words.push(r);
       }
       if (words.length === 0) continue;
+      texts++;
 
       // Clipped: by each box between the text and the window that does not let it overflow. A
       // word that a scrolling box, an ellipsis or a line clamp hides is hidden by design and not
@@ -200,12 +208,12 @@ const CHECK_LAYOUT = `
   } finally {
     probe.remove();
   }
-  return faults;
+  return { faults, texts };
 `;
 
-/** Every fault of the page as it is now; empty when everything is whole. */
-export async function layoutFaults(driver: WebDriver, headers = PANEL_HEADERS): Promise<LayoutFault[]> {
-  return driver.executeScript<LayoutFault[]>(CHECK_LAYOUT, headers);
+/** Every fault of the page as it is now (none when everything is whole), and how many texts it saw. */
+export async function checkLayout(driver: WebDriver, headers = PANEL_HEADERS): Promise<LayoutReport> {
+  return driver.executeScript<LayoutReport>(CHECK_LAYOUT, headers);
 }
 
 export function describeLayoutFaults(faults: readonly LayoutFault[]): string {

@@ -234,6 +234,9 @@ describe("the terminal's tools and the assistant's answers in the real program",
 
   test("Tab stays in the shell; F6, Shift+F6, Ctrl+Tab and Ctrl+Shift+Tab move between the view's regions", async (t) => {
     const { driver } = app;
+    // With the chat open its question box is a region of its own.
+    await driver.findElement(By.css("button[aria-label='TA Assistant']")).click();
+    await waitInPage(driver, `!!document.querySelector('[data-region="chat"] textarea')`);
     const textarea = await driver.findElement(By.css(".terminal-panel .xterm-helper-textarea"));
     assert.equal(await textarea.getAttribute("aria-label"), "Terminal");
     const description = await driver.executeScript<string>(
@@ -259,7 +262,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.equal((await focused(driver)).terminal, true, "Shift+Tab stays in the shell too");
 
     await press(driver, Key.F6);
-    assert.deepEqual(await focused(driver), { terminal: false, region: "chat", label: "TA Assistant" });
+    assert.deepEqual(await focused(driver), { terminal: false, region: "chat", label: "Ask a question…" });
     await press(driver, Key.F6);
     assert.equal((await focused(driver)).region, "header");
     await press(driver, Key.chord(Key.SHIFT, Key.F6));
@@ -281,6 +284,9 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.equal(await driver.executeScript(`return ${LAST_ROW};`), PROMPT, "no region key reached the shell");
     // The driver may still count a chord's modifier as held: release everything.
     await driver.actions().clear();
+    // Closed again, the focus goes back to its launcher in the header.
+    await driver.findElement(By.css("button[aria-label='Close']")).click();
+    assert.deepEqual(await focused(driver), { terminal: false, region: "header", label: "TA Assistant" });
   });
 
   test("an assistant answer in Markdown shows its heading, list, link and highlighted Python, and its script never runs", async (t) => {
