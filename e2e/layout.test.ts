@@ -3,8 +3,10 @@
 // assistant chat closed and open, in both themes. Before each check the student has moved the focus
 // through every control, as the keyboard does; the check (page-layout.ts) then finds any text cut,
 // covered, wrapped in a panel header, or any box scrolled sideways that the student did not
-// scroll. The live class has pushed a snippet with a long line, and the assistant has answered
-// with code. Window captures of every row go to $QLM_E2E_SHOTS.
+// scroll, and the contrast check (page-contrast.ts) any text below its threshold. The live class
+// has pushed a snippet with a long line, and the assistant has answered with code, which must take
+// the chat's width. Last, the student widens the chat and finds it as wide after a restart. Window
+// captures of every row go to $QLM_E2E_SHOTS.
 
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
@@ -13,6 +15,7 @@ import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { navigateTo, waitInPage } from "./harness.ts";
 import { restoreSeededBroadcasts, writeBroadcast, writeLiveSessionAt } from "./instructor.ts";
+import { contrastFailures, describeFailures } from "./page-contrast.ts";
 import { checkLayout, describeLayoutFaults } from "./page-layout.ts";
 import { screenshot, waitForText } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, waitForLastRow } from "./terminal-page.ts";
@@ -194,6 +197,9 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
           if (answer) faults.push({ kind: "clipped", text: "# say hi", detail: answer });
           if (faults.length > 0) t.diagnostic(`after the keyboard walk: ${await screenshot(driver, `${file}-faults`)}`);
           assert.equal(faults.length, 0, `${row}: ${faults.length} layout faults\n${describeLayoutFaults(faults)}`);
+          // Whatever moved or shortened still reads at its contrast threshold.
+          const unreadable = await contrastFailures(driver);
+          assert.equal(unreadable.length, 0, `${row}: text below its contrast threshold:\n${describeFailures(unreadable)}`);
         });
       }
     }

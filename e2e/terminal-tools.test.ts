@@ -324,7 +324,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
          link: [bubble.querySelector("a")?.getAttribute("href"), bubble.querySelector("a")?.getAttribute("target")],
          keywords: [...bubble.querySelectorAll("pre code .token.keyword")].map((t) => t.textContent),
          comment: bubble.querySelector("pre code .token.comment")?.textContent,
-         copy: bubble.querySelector("pre button")?.getAttribute("aria-label"),
+         copy: bubble.querySelector(".chat-code-bar button")?.getAttribute("aria-label"),
          scripts: bubble.querySelectorAll("script").length,
          handlers: [...bubble.querySelectorAll("*")].some((el) => [...el.attributes].some((a) => a.name.startsWith("on"))),
          scriptLinks: [...bubble.querySelectorAll("a")].filter((a) => /^javascript:/i.test(a.getAttribute("href") ?? "")).length,
@@ -350,7 +350,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
 
     // The code block's copy button puts the code on the clipboard; the link opens outside.
     setClipboard("stale");
-    await driver.findElement(By.css('[data-role="assistant"] pre button')).click();
+    await driver.findElement(By.css('[data-role="assistant"] .chat-code-bar button')).click();
     await waitFor(() => readClipboard() === 'for n in range(3):\n    print("n is", n)  # count' || undefined, "the code on the clipboard");
     await driver.findElement(By.xpath('//*[@data-role="assistant"]//a[normalize-space()="the tutorial"]')).click();
     await waitFor(

@@ -8,13 +8,13 @@ describe("snippet header labels by width", () => {
   const table: [number | null, string, string | null, boolean][] = [
     [null, "Code from instructor", "Insert into terminal", true],
     [1180, "Code from instructor", "Insert into terminal", true],
-    [560, "Code from instructor", "Insert into terminal", true],
-    [559, "Code from instructor", "Insert", true],
-    [470, "Code from instructor", "Insert", true],
-    [469, "Code from instructor", null, false],
-    [400, "Code from instructor", null, false],
-    [390, "Code from instructor", null, false],
-    [389, "Code", null, false],
+    [620, "Code from instructor", "Insert into terminal", true],
+    [619, "Code from instructor", "Insert", true],
+    [530, "Code from instructor", "Insert", true],
+    [529, "Code from instructor", null, false],
+    [440, "Code from instructor", null, false],
+    [439, "Code", null, false],
+    // The live lesson's terminal column at 1000 px.
     [320, "Code", null, false],
     [0, "Code", null, false],
   ];

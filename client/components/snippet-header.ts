@@ -15,14 +15,15 @@ export interface SnippetHeaderLabels {
 }
 
 /**
- * The narrowest header width (px) at which each set of labels fits on one line, with the
- * language pill and the three buttons, and some room to spare for fonts wider than the ones
- * measured. Widest first.
+ * The narrowest header width (px) at which each set of labels fits on one line beside a language
+ * as long as "javascript" and a button saying "Copied": measured at 581, 497, 410 and 302 px in
+ * the web engine, with some 7 % to spare for wider fonts. Widest first; below the last, the
+ * title gives way with an ellipsis.
  */
 export const SNIPPET_HEADER_STEPS: readonly { minWidth: number; labels: SnippetHeaderLabels }[] = [
-  { minWidth: 560, labels: { title: SNIPPET_TITLE, insert: INSERT_LABEL, copyWords: true } },
-  { minWidth: 470, labels: { title: SNIPPET_TITLE, insert: "Insert", copyWords: true } },
-  { minWidth: 390, labels: { title: SNIPPET_TITLE, insert: null, copyWords: false } },
+  { minWidth: 620, labels: { title: SNIPPET_TITLE, insert: INSERT_LABEL, copyWords: true } },
+  { minWidth: 530, labels: { title: SNIPPET_TITLE, insert: "Insert", copyWords: true } },
+  { minWidth: 440, labels: { title: SNIPPET_TITLE, insert: null, copyWords: false } },
   { minWidth: 0, labels: { title: "Code", insert: null, copyWords: false } },
 ];
 

@@ -27,9 +27,9 @@ export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
     <header data-region="header" class="app-header">
       <BackButton label="Courses" class="py-[4px]" onClick={props.onBack} />
       <span class="header-divider" />
-      <div class="header-course">
-        <Icon name="radio" size={13} color="var(--color-teal)" />
-        <span class="whitespace-nowrap">{props.courseTitle ?? "Live Class"}</span>
+      <div class="header-course max-w-[260px]" title={props.courseTitle ?? "Live Class"}>
+        <Icon name="radio" size={13} color="var(--color-teal)" class="flex-shrink-0" />
+        <span class="whitespace-nowrap overflow-hidden text-ellipsis">{props.courseTitle ?? "Live Class"}</span>
       </div>
       <span class="header-divider" />
       <h1 class="header-title">{props.lessonTitle ?? ""}</h1>

@@ -22,7 +22,7 @@ export function SelfPacedHeader(props: SelfPacedHeaderProps): JSX.Element {
     <header data-region="header" class="app-header">
       <BackButton label="Back" onClick={props.onBack} />
       <span class="header-divider h-[20px]" />
-      <div class="header-course max-w-[260px]">
+      <div class="header-course max-w-[260px]" title={props.courseTitle || "Course"}>
         <Icon name="graduation-cap" size={13} color="var(--color-purple)" class="flex-shrink-0" />
         <span class="whitespace-nowrap overflow-hidden text-ellipsis">{props.courseTitle || "Course"}</span>
       </div>
