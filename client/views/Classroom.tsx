@@ -5,9 +5,8 @@ import { createEffect, Show, untrack, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "./CourseAccessGuard";
 import { currentUser } from "../signin/auth-store";
-import { ChatDock, chatPlacementIn, createAssistantChat } from "../components/chat/AssistantChat";
+import { ChatDock, createAssistantChat, createChatShare } from "../components/chat/AssistantChat";
 import type { ChatSession } from "../components/chat/chat-session";
-import { createElementWidth } from "../components/element-width";
 import { announce } from "../components/announcer";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { ConnectionNoticeLine } from "../components/ConnectionNoticeLine";
@@ -123,12 +122,8 @@ function LiveScreen(props: { model: ClassroomModel; chat: ChatSession; onBack: (
   };
   // The open chat shares the terminal column's place (the stream's in Stream mode).
   let main: HTMLDivElement | undefined;
-  const mainWidth = createElementWidth(() => main);
-  const chatRoom = () => {
-    const width = mainWidth();
-    return width === null ? null : width - fixedColumnsWidth(workspace());
-  };
-  const terminalCovered = () => props.chat.open() && chatPlacementIn(chatRoom()).over;
+  const chatShare = createChatShare(props.chat, () => main, () => fixedColumnsWidth(workspace()));
+  const terminalCovered = chatShare.covers;
   useRegionNavigation();
   return (
     <div class="shell">
@@ -147,7 +142,7 @@ function LiveScreen(props: { model: ClassroomModel; chat: ChatSession; onBack: (
       <div ref={main} role="main" class="relative flex flex-1 min-h-0 overflow-clip bg-(--color-stage)">
         {/* First in the page's order, though drawn at the right: the terminal keeps Tab for the
             shell, so the keyboard reaches the chat before it. */}
-        <ChatDock chat={props.chat} room={chatRoom()} />
+        <ChatDock chat={props.chat} room={chatShare.room()} />
         <div class="relative flex-1 min-w-0">
           <StreamLayer
             src={streamSrc()}

@@ -7,6 +7,7 @@ import { postQuestion } from "../../data/questions";
 import type { Lesson } from "../../../model/records";
 import { invoke } from "../../host/bridge";
 import { announce } from "../announcer";
+import { createElementWidth } from "../element-width";
 import { Icon } from "../Icon";
 import { AssistantAnswer } from "./AssistantAnswer";
 import { createChatSession, type ChatSession } from "./chat-session";
@@ -80,8 +81,35 @@ export function ChatLauncher(props: { chat: ChatSession }): JSX.Element {
 }
 
 /** Where the open chat goes in a place `room` px wide (null: not measured yet) that it shares with one column. */
-export function chatPlacementIn(room: number | null): ChatPlacement {
+function chatPlacementIn(room: number | null): ChatPlacement {
   return chatPlacement(room, chatWidth.chosen());
+}
+
+export interface ChatShare {
+  /** The place the chat shares with the terminal (or the stream); null until measured. */
+  room: Accessor<number | null>;
+  /** The open chat lies over that whole place: the view hides what is under it. */
+  covers: Accessor<boolean>;
+  /** How wide the chat is now; 0 while it is closed. */
+  width: Accessor<number>;
+}
+
+/**
+ * The open chat's share of a view's content row: the row's width less the columns beside the
+ * shared one, which keep their width (`fixedWidth`).
+ */
+export function createChatShare(chat: ChatSession, row: () => HTMLElement | undefined, fixedWidth: () => number): ChatShare {
+  const rowWidth = createElementWidth(row);
+  const room = () => {
+    const width = rowWidth();
+    return width === null ? null : width - fixedWidth();
+  };
+  const placement = () => chatPlacementIn(room());
+  return {
+    room,
+    covers: () => chat.open() && placement().over,
+    width: () => (chat.open() ? placement().width : 0),
+  };
 }
 
 export interface ChatDockProps {

@@ -8,8 +8,7 @@ import { currentUser } from "../../signin/auth-store";
 import { LOAD_FAILED_NOTICE } from "../../components/connection-notice";
 import { ConnectionNoticeLine } from "../../components/ConnectionNoticeLine";
 import { connection } from "../../data/connection";
-import { ChatDock, chatPlacementIn, createAssistantChat } from "../../components/chat/AssistantChat";
-import { createElementWidth } from "../../components/element-width";
+import { ChatDock, createAssistantChat, createChatShare } from "../../components/chat/AssistantChat";
 import { Icon } from "../../components/Icon";
 import { LessonPlan } from "../../components/LessonPlan";
 import { ReplayBar } from "../../components/replay/ReplayBar";
@@ -58,13 +57,8 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
   });
   // The open chat shares the terminal column's place.
   let main: HTMLDivElement | undefined;
-  const mainWidth = createElementWidth(() => main);
-  const chatRoom = () => {
-    const width = mainWidth();
-    return width === null ? null : width - LEFT_COLUMN_PX - CENTRE_COLUMN_PX;
-  };
-  const chatWidthNow = () => (chat.open() ? chatPlacementIn(chatRoom()).width : 0);
-  const terminalCovered = () => chat.open() && chatPlacementIn(chatRoom()).over;
+  const chatShare = createChatShare(chat, () => main, () => LEFT_COLUMN_PX + CENTRE_COLUMN_PX);
+  const terminalCovered = chatShare.covers;
   useRegionNavigation();
 
   return (
@@ -84,7 +78,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
       <div ref={main} role="main" class="relative flex flex-1 min-h-0">
         {/* First in the page's order, though drawn at the right: the terminal keeps Tab for the
             shell, so the keyboard reaches the chat before it. */}
-        <ChatDock chat={chat} room={chatRoom()} hideEscalate />
+        <ChatDock chat={chat} room={chatShare.room()} hideEscalate />
         <aside
           data-region="lesson"
           class="column flex flex-col flex-shrink-0 min-h-0"
@@ -162,7 +156,7 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
             <ReplayBar
               player={replay().player}
               left={LEFT_COLUMN_PX}
-              rightClearance={chatWidthNow() + REPLAY_RIGHT_PADDING_PX}
+              rightClearance={chatShare.width() + REPLAY_RIGHT_PADDING_PX}
               onExit={() => session.endReplay()}
             />
           )}
