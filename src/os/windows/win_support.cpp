@@ -24,7 +24,8 @@ std::string error_text(DWORD error) {
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+      0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  // Wine has no text for some errors (Winsock's among them).
   if (length == 0 || buffer == nullptr) return "Unknown error " + std::to_string(error);
   std::wstring text(buffer, length);
   ::LocalFree(buffer);
