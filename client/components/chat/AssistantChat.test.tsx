@@ -197,7 +197,7 @@ describe("assistant chat", () => {
     expect(screen.queryByRole("button", { name: "Escalate to instructor" })).toBe(null);
   });
 
-  it("docks at the chosen width beside the shared column, with a handle that resizes by keys and keeps the width", () => {
+  it("docks at the chosen width beside the shared column, with a handle that resizes by keys and keeps the width", async () => {
     chatWidth.choose(340);
     const [room, setRoom] = createSignal<number | null>(760);
     render(() => <Harness room={room()} />);
@@ -205,6 +205,8 @@ describe("assistant chat", () => {
     expect(launcher.getAttribute("aria-expanded")).toBe("false");
     fireEvent.click(launcher);
     expect(launcher.getAttribute("aria-expanded")).toBe("true");
+    // Opened from its launcher, the chat takes the focus into its question box.
+    await waitFor(() => expect(document.activeElement).toBe(box()));
     const dock = screen.getByRole("complementary", { name: "TA Assistant" });
     expect(launcher.getAttribute("aria-controls")).toBe(dock.id);
     expect(dock.style.width).toBe("340px");
