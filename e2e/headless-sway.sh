@@ -4,13 +4,14 @@
 # devices (the journeys' keys come from wtype's virtual keyboard). sway refuses to run as root:
 # run as root, it runs as the unprivileged system user that scripts/setup.sh makes.
 #   e2e/headless-sway.sh command [argument…]
-# The command gets WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK, and no DISPLAY; the session ends
-# with it, and its exit status is the command's.
+# The command gets WAYLAND_DISPLAY (the socket's full path), SWAYSOCK, an XDG_RUNTIME_DIR of its
+# own and no DISPLAY; the session ends with it, and its exit status is the command's.
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: e2e/headless-sway.sh command [argument…]" >&2; exit 2; }
 
 COMPOSITOR_USER=qlm-compositor
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/qlm-wayland-XXXXXX")
+client_runtime=$runtime
 as_compositor=()
 if [ "$(id -u)" -eq 0 ]; then
   if ! id -u "$COMPOSITOR_USER" >/dev/null 2>&1; then
@@ -19,6 +20,8 @@ if [ "$(id -u)" -eq 0 ]; then
   fi
   chown "$COMPOSITOR_USER:" "$runtime"
   as_compositor=(runuser -u "$COMPOSITOR_USER" --)
+  # The session bus and others want a runtime folder of the command's own user.
+  client_runtime=$(mktemp -d "${TMPDIR:-/tmp}/qlm-wayland-client-XXXXXX")
 fi
 chmod 700 "$runtime"
 
@@ -47,7 +50,7 @@ stop_sway() {
   fi
   kill -TERM "$sway_pid" 2>/dev/null || true
   wait "$sway_pid" 2>/dev/null || true
-  rm -rf "$runtime"
+  rm -rf "$runtime" "$client_runtime"
 }
 trap stop_sway EXIT
 
@@ -69,7 +72,7 @@ done
 # focus, GTK's windows never become active and the clipboard reaches no one. wtype's virtual
 # keyboard stays while it waits for text on a pipe that this script holds open and never writes.
 mkfifo "$runtime/keyboard"
-env WAYLAND_DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" wtype - <"$runtime/keyboard" &
+env WAYLAND_DISPLAY="$runtime/$display" XDG_RUNTIME_DIR="$client_runtime" wtype - <"$runtime/keyboard" &
 keyboard_pid=$!
 exec 3>"$runtime/keyboard"
 for _ in $(seq 1 100); do
@@ -78,5 +81,5 @@ for _ in $(seq 1 100); do
 done
 
 status=0
-env -u DISPLAY WAYLAND_DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" SWAYSOCK="$socket" "$@" 3>&- || status=$?
+env -u DISPLAY WAYLAND_DISPLAY="$runtime/$display" XDG_RUNTIME_DIR="$client_runtime" SWAYSOCK="$socket" "$@" 3>&- || status=$?
 exit "$status"
