@@ -1,9 +1,11 @@
 // The display the journeys run on: X11 (Xvfb, the default) or Wayland (a headless sway), chosen
 // with QLM_E2E_DISPLAY=x11|wayland, which e2e/run.sh reads to start the one or the other. The
 // program's window as other programs on that display see it: found, resized, captured and sent
-// keys with that display's tools (xdotool and ImageMagick's import; swaymsg, grim and wtype).
+// keys with that display's tools (xdotool and ImageMagick's import; swaymsg, grim and the virtual
+// keyboard of e2e/wayland-keyboard.py).
 
 import { execFileSync } from "node:child_process";
+import { join } from "node:path";
 import { swayWindow, swaymsg } from "./sway.ts";
 
 export const ON_WAYLAND = process.env.QLM_E2E_DISPLAY === "wayland";
@@ -72,12 +74,6 @@ export function captureProgramWindow(file: string): void {
  * form, modifiers and a key joined with "+" ("ctrl+shift+i", "F12", "Return").
  */
 export function pressKeys(keys: string): void {
-  if (!ON_WAYLAND) {
-    execFileSync("xdotool", ["key", keys]);
-    return;
-  }
-  const parts = keys.split("+");
-  const key = parts.pop()!;
-  const modifiers = parts.map((modifier) => modifier.toLowerCase());
-  execFileSync("wtype", [...modifiers.flatMap((m) => ["-M", m]), "-k", key, ...modifiers.reverse().flatMap((m) => ["-m", m])]);
+  if (ON_WAYLAND) execFileSync("/usr/bin/python3", [join(import.meta.dirname, "wayland-keyboard.py"), "press", keys], { timeout: 10_000 });
+  else execFileSync("xdotool", ["key", keys]);
 }

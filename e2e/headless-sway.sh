@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a Wayland session of its own, as xvfb-run does for X11: Debian's sway on
-# wlroots' headless back end with its software renderer, one 1920 × 1080 output and no input
-# devices (the journeys' keys come from wtype's virtual keyboard). sway refuses to run as root:
+# wlroots' headless back end with its software renderer, one 1920 × 1080 output and a virtual
+# keyboard as its only input device (e2e/wayland-keyboard.py). sway refuses to run as root:
 # run as root, it runs as the unprivileged system user that scripts/setup.sh makes.
 #   e2e/headless-sway.sh command [argument…]
 # The command gets WAYLAND_DISPLAY (the socket's full path), SWAYSOCK, an XDG_RUNTIME_DIR of its
@@ -69,17 +69,16 @@ done
 [ -n "$socket" ] && [ -n "$display" ] || { echo "e2e/headless-sway.sh: sway did not open its sockets" >&2; cat "$runtime/sway.log" >&2; exit 1; }
 
 # A keyboard for the seat, which has no input devices: without one no window ever has the keyboard
-# focus, GTK's windows never become active and the clipboard reaches no one. wtype's virtual
-# keyboard stays while it waits for text on a pipe that this script holds open and never writes.
-mkfifo "$runtime/keyboard"
-env WAYLAND_DISPLAY="$runtime/$display" XDG_RUNTIME_DIR="$client_runtime" wtype - <"$runtime/keyboard" &
+# focus, GTK's windows never become active and the clipboard reaches no one. It has a US PC
+# keyboard's keymap, as the keys the journeys press (e2e/wayland-keyboard.py) have.
+env WAYLAND_DISPLAY="$runtime/$display" XDG_RUNTIME_DIR="$client_runtime" \
+  /usr/bin/python3 "$(dirname "$0")/wayland-keyboard.py" hold &
 keyboard_pid=$!
-exec 3>"$runtime/keyboard"
 for _ in $(seq 1 100); do
   SWAYSOCK="$socket" swaymsg -t get_seats 2>/dev/null | grep -Eq '"capabilities": [2367],' && break
   sleep 0.1
 done
 
 status=0
-env -u DISPLAY WAYLAND_DISPLAY="$runtime/$display" XDG_RUNTIME_DIR="$client_runtime" SWAYSOCK="$socket" "$@" 3>&- || status=$?
+env -u DISPLAY WAYLAND_DISPLAY="$runtime/$display" XDG_RUNTIME_DIR="$client_runtime" SWAYSOCK="$socket" "$@" || status=$?
 exit "$status"

@@ -126,7 +126,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.ok(rows.includes("first-2") && rows.includes("second-3"), rows.join("\n"));
   });
 
-  // Under Wayland no Debian tool drives the headless compositor's pointer (wtype is a keyboard).
+  // Under Wayland no Debian tool drives the headless compositor's pointer; the journeys have a keyboard only.
   const realPointer = x11Only("the X server's own pointer is moved and clicked with xdotool");
   test("a printed address opens with Ctrl+click in the system's handler, and the window stays where it was", { skip: realPointer }, async () => {
     const { driver } = app;

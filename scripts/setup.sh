@@ -15,7 +15,7 @@ DEBIAN_PACKAGES=(
   xvfb xauth xdotool xclip x11-utils imagemagick chromium dbus-daemon python3-dbusmock
   dpkg-dev file desktop-file-utils appstream
   at-spi2-core gir1.2-atspi-2.0 python3-gi dbus dbus-x11
-  sway wl-clipboard grim wtype gir1.2-gtk-3.0
+  sway wl-clipboard grim gir1.2-gtk-3.0
   fonts-inter
   nodejs npm
 )
