@@ -18,6 +18,7 @@ DEBIAN_PACKAGES=(
   sway wl-clipboard grim gir1.2-gtk-3.0
   fonts-inter
   nodejs npm
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 [ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm)
 
