@@ -112,9 +112,9 @@ class Keyboard:
 
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "hold":
-        Keyboard(Keymap())
+        keyboard = Keyboard(Keymap())  # its connection is the keyboard: kept until the end
         signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-        while True:
+        while keyboard:
             signal.pause()
     if len(sys.argv) == 3 and sys.argv[1] == "press":
         Keyboard(Keymap()).press(sys.argv[2])
