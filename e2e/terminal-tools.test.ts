@@ -9,6 +9,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { readClipboard, setClipboard } from "./clipboard.ts";
+import { x11Only } from "./display.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { APP_ORIGIN, waitFor, waitInPage, type App } from "./harness.ts";
 import type { MessagesStandIn } from "./messages-api.ts";
@@ -125,7 +126,9 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.ok(rows.includes("first-2") && rows.includes("second-3"), rows.join("\n"));
   });
 
-  test("a printed address opens with Ctrl+click in the system's handler, and the window stays where it was", async () => {
+  // Under Wayland no Debian tool drives the headless compositor's pointer; the journeys have a keyboard only.
+  const realPointer = x11Only("the X server's own pointer is moved and clicked with xdotool");
+  test("a printed address opens with Ctrl+click in the system's handler, and the window stays where it was", { skip: realPointer }, async () => {
     const { driver } = app;
     const url = "http://127.0.0.1:8000/qlm-terminal-link";
     const xdotool = (...args: string[]) => execFileSync("xdotool", args);
