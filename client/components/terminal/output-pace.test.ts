@@ -7,6 +7,7 @@ import {
   MAX_SLICE_UNITS,
   MIN_SLICE_UNITS,
   OutputPace,
+  PACE_SLICES,
   PAGE_MAX_CHARS,
   SLICE_MS,
   sliceEnd,
@@ -16,8 +17,9 @@ import {
 const KiB = 1024;
 
 describe("output pace", () => {
-  it("slices take 30 ms, the page holds 60 ms, a line feed weighs 48 characters, slices start at 32 KiB units and double at most", () => {
-    expect([SLICE_MS, HOLD_MS, LINE_UNITS, FIRST_SLICE_UNITS, MIN_SLICE_UNITS, MAX_SLICE_UNITS, GROWTH, PAGE_MAX_CHARS]).toEqual([
+  it("slices take 30 ms at the slowest pace of the last four, the page holds 60 ms, a line feed weighs 48 characters, slices start at 32 Ki units and double at most", () => {
+    expect([PACE_SLICES, SLICE_MS, HOLD_MS, LINE_UNITS, FIRST_SLICE_UNITS, MIN_SLICE_UNITS, MAX_SLICE_UNITS, GROWTH, PAGE_MAX_CHARS]).toEqual([
+      4,
       30,
       60,
       48,
@@ -67,9 +69,10 @@ describe("output pace", () => {
 
   // Each row: slices measured in order ("U@T": U units took T ms) and the budgets after each.
   const budgets: [string, string[], number[]][] = [
-    ["a quick widget doubles the slice each time", ["32768@5", "65536@9", "131072@17"], [65_536, 131_072, 231_304]],
+    ["a quick widget doubles the slice each time", ["32768@5", "65536@9", "131072@17"], [65_536, 131_072, 196_608]],
     ["the pace sets the slice: 32 Ki units in 60 ms", ["32768@60"], [16_384]],
     ["a slow slice brings the next down at once", ["32768@5", "65536@600"], [65_536, 4_096]],
+    ["and the slowest of the last four keeps it down", ["32768@30", "65536@5", "65536@5", "65536@5", "65536@5"], [32_768, 32_768, 32_768, 32_768, 65_536]],
     ["never below the least slice", ["32768@10000"], [4_096]],
     ["a short write (the output ran short) sets nothing", ["100@0", "2000@1"], [32_768, 32_768]],
     ["unless it was slow", ["2000@100"], [4_096]],

@@ -66,9 +66,16 @@ export function sliceEnd(text: string, from: number, units: number): number {
   return end;
 }
 
+/**
+ * The pace counts as the slowest of this many latest slices: a slice that happened to be quick
+ * (the page had the processor to itself for a moment) does not make the next one too long.
+ */
+export const PACE_SLICES = 4;
+
 /** The widget's pace as its slices showed it, and the size of the next slice. */
 export class OutputPace {
   private unitsPerMs: number | undefined;
+  private recent: number[] = [];
   private budget = FIRST_SLICE_UNITS;
 
   /** The work the next slice should hold. */
@@ -82,7 +89,8 @@ export class OutputPace {
    */
   measured(units: number, ms: number): void {
     if (units < this.budget / 2 && ms < SLICE_MS) return;
-    this.unitsPerMs = units / Math.max(ms, 1);
+    this.recent = [...this.recent.slice(1 - PACE_SLICES), units / Math.max(ms, 1)];
+    this.unitsPerMs = Math.min(...this.recent);
     const byPace = this.unitsPerMs * SLICE_MS;
     this.budget = Math.round(Math.min(Math.max(Math.min(this.budget * GROWTH, byPace), MIN_SLICE_UNITS), MAX_SLICE_UNITS));
   }

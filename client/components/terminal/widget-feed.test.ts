@@ -70,13 +70,14 @@ describe("widget feed", () => {
 
   it("sizes each slice by the time the one before took", () => {
     feed.push(yes(100_000));
-    // The first slice holds the first budget; 30 ms for it keeps the size; 60 ms for that halves it.
+    // The first slice holds the first budget; 30 ms for it keeps the size; 60 ms for that halves
+    // it; a quick one after that does not make the next larger while the slow one is recent.
     const units = [widget.process(30), widget.process(60), widget.process(5), widget.process(5)];
     expect(units[0]).toBeGreaterThanOrEqual(FIRST_SLICE_UNITS);
     expect(units[0]).toBeLessThan(FIRST_SLICE_UNITS + 51);
     expect(Math.abs(units[1] - units[0])).toBeLessThan(51);
     expect(Math.abs(units[2] - units[1] / 2)).toBeLessThan(51);
-    expect(Math.abs(units[3] - 2 * units[2])).toBeLessThan(102);
+    expect(Math.abs(units[3] - units[2])).toBeLessThan(51);
   });
 
   it("tells when the page may read again, as the widget catches up", () => {

@@ -5,13 +5,18 @@
 
 namespace qlm::pty {
 
-std::string PtyInputShare::queue(std::string_view bytes) {
+std::string PtyInputShare::queue(std::string_view bytes, bool interrupts) {
   if (!input_) return "";
   std::string failure;
   {
     std::lock_guard lock(input_->mutex);
     failure = std::exchange(input_->failure, std::string());
-    input_->pending.append(bytes);
+    // Plain input joins the piece before it, so a paste and the keys after it go in one write.
+    if (!interrupts && !input_->pending.empty() && !input_->pending.back().interrupts) {
+      input_->pending.back().bytes.append(bytes);
+    } else {
+      input_->pending.push_back(PtyInputPiece{std::string(bytes), interrupts});
+    }
   }
   input_->queued.notify_one();
   return failure;
@@ -23,7 +28,6 @@ void PtyInputShare::release() {
       std::lock_guard lock(input_->mutex);
       input_->closed = true;
       input_->pending.clear();
-      input_->pending.shrink_to_fit();
     }
     input_->queued.notify_all();
     input_.reset();
@@ -36,19 +40,24 @@ void PtyInputShare::release() {
 
 void pump_pty_input(os::PtyWriter& writer, PtyInput& input) {
   for (;;) {
-    std::string bytes;
+    std::deque<PtyInputPiece> pieces;
     {
       std::unique_lock lock(input.mutex);
       input.queued.wait(lock, [&] { return input.closed || !input.pending.empty(); });
       if (input.closed) return;
-      // Everything queued goes in one write: the terminal takes as much as it has room for.
-      bytes.swap(input.pending);
+      pieces.swap(input.pending);
     }
-    const Outcome<void> written = writer.write_all(bytes);
-    if (!written) {
-      std::lock_guard lock(input.mutex);
-      if (input.closed) return;
-      input.failure = written.error_text();
+    for (const PtyInputPiece& piece : pieces) {
+      // Right before the key goes in, so the reader has no time to refill what is discarded.
+      if (piece.interrupts && input.discard_output) input.discard_output();
+      // A whole piece in one write: the terminal takes as much as it has room for.
+      const Outcome<void> written = writer.write_all(piece.bytes);
+      if (!written) {
+        std::lock_guard lock(input.mutex);
+        if (input.closed) return;
+        input.failure = written.error_text();
+        break;
+      }
     }
   }
 }

@@ -7,6 +7,8 @@
 #include "os/pty.h"
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,13 +16,22 @@
 
 namespace qlm::pty {
 
+// One write_pty's bytes, and whether they carry an interrupt key.
+struct PtyInputPiece {
+  std::string bytes;
+  bool interrupts = false;
+};
+
 // The queue shared by a session and its input writer thread.
 struct PtyInput {
   std::mutex mutex;
-  std::condition_variable queued;  // signalled when input is queued or the session is released
-  std::string pending;             // bytes not yet handed to the terminal, in order
-  std::string failure;             // why the last write failed; answered by the next write_pty
-  bool closed = false;             // the session was released: the writer stops at once
+  std::condition_variable queued;     // signalled when input is queued or the session is released
+  std::deque<PtyInputPiece> pending;  // input not yet handed to the terminal, in order
+  std::string failure;                // why the last write failed; answered by the next write_pty
+  bool closed = false;                // the session was released: the writer stops at once
+  // Run by the writer just before it writes input that carries an interrupt key: the output the
+  // session holds then is discarded, as the terminal discards its own when the key reaches it.
+  std::function<void()> discard_output;
 };
 
 // A session's share of its input queue, linked to the writer thread. Releasing it drops input
@@ -43,9 +54,9 @@ class PtyInputShare {
   PtyInputShare& operator=(const PtyInputShare&) = delete;
   ~PtyInputShare() { release(); }
 
-  // Queues `bytes` behind what is already queued. Answers "" or the failure of an earlier
-  // write, which is then forgotten.
-  std::string queue(std::string_view bytes);
+  // Queues `bytes` behind what is already queued; `interrupts` when they carry an interrupt key.
+  // Answers "" or the failure of an earlier write, which is then forgotten.
+  std::string queue(std::string_view bytes, bool interrupts);
   void release();
 
  private:
@@ -54,7 +65,8 @@ class PtyInputShare {
 };
 
 // The writer loop: takes everything queued and writes it, blocking while the terminal's input
-// is full, until the queue is closed. A failed write is kept for write_pty to answer.
+// is full, until the queue is closed. Input that carries an interrupt key is preceded by
+// discard_output. A failed write is kept for write_pty to answer.
 void pump_pty_input(os::PtyWriter& writer, PtyInput& input);
 
 // Starts pump_pty_input on a detached thread holding shares of the writer and the queue.

@@ -59,6 +59,15 @@ void start_pty_output_reader(std::shared_ptr<os::PtyReader> reader, std::shared_
       .detach();
 }
 
+void discard_pty_output(PtyOutput& output) {
+  {
+    std::lock_guard lock(output.mutex);
+    output.text.clear();
+    output.lines = 0;
+  }
+  output.space.notify_all();
+}
+
 std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) {
   std::unique_lock lock(output.mutex);
   std::string taken = std::move(output.text);
