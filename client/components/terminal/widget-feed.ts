@@ -91,7 +91,6 @@ export class WidgetFeed {
     if (this.disposed || !done) return;
     this.writing = undefined;
     if (this.startedAt !== undefined) this.pace.measured(done.units, this.now() - this.startedAt);
-    (globalThis as any).__slices?.push([Math.round(this.now()), done.units, done.chars, this.startedAt === undefined ? -1 : Math.round(this.now() - this.startedAt), this.pace.sliceUnits()]);
     this.heldUnits -= done.units;
     this.heldChars -= done.chars;
     this.next();
