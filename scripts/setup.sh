@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the project needs and is missing: Debian packages, then the npm packages of
 # the client, the local cloud and the cloud functions. Safe to run again.
-#   scripts/setup.sh [--bench]   --bench: also what the benchmark compares with (Debian's xterm)
+#   scripts/setup.sh [--bench]   --bench: also what the benchmark compares with (Debian's xterm,
+#                                whose paste it drives with xclip and xdotool, and util-linux script
+#                                for a shell flood beside the page)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +17,7 @@ DEBIAN_PACKAGES=(
   at-spi2-core gir1.2-atspi-2.0 python3-gi dbus dbus-x11
   nodejs npm
 )
-[ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm)
+[ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm xclip xdotool bsdutils)
 
 missing=()
 for package in "${DEBIAN_PACKAGES[@]}"; do
