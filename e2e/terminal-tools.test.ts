@@ -15,6 +15,7 @@ import { APP_ORIGIN, waitFor, waitInPage, type App } from "./harness.ts";
 import type { MessagesStandIn } from "./messages-api.ts";
 import { screenshot, waitForText, windowId } from "./student.ts";
 import {
+  clearTerminal,
   LAST_ROW,
   openSelfPacedTerminal,
   PROMPT,
@@ -95,8 +96,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
 
   test("Ctrl+Shift+V and Shift+Insert paste the clipboard; two lines wait on the prompt for Enter", async () => {
     const { driver } = app;
-    await typeInTerminal(driver, "clear", Key.ENTER);
-    await waitForLastRow(driver, PROMPT);
+    await clearTerminal(driver);
     setClipboard("echo pasted-$((40+2))");
     await typeInTerminal(driver, Key.chord(Key.CONTROL, Key.SHIFT, "v"));
     await waitForLastRow(driver, `${PROMPT} echo pasted-$((40+2))`);
@@ -112,8 +112,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
     await waitForLastRow(driver, PROMPT);
 
     // The shell asked for bracketed paste: a pasted line break is not Enter.
-    await typeInTerminal(driver, "clear", Key.ENTER);
-    await waitForLastRow(driver, PROMPT);
+    await clearTerminal(driver);
     setClipboard("echo first-$((1+1))\necho second-$((2+1))");
     await typeInTerminal(driver, Key.chord(Key.CONTROL, Key.SHIFT, "v"));
     await waitForLastRow(driver, "echo second-$((2+1))");

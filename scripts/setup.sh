@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the project needs and is missing: Debian packages, then the npm packages of
 # the client, the local cloud and the cloud functions. Safe to run again.
-#   scripts/setup.sh [--bench]   --bench: also what the benchmark compares with (Debian's xterm)
+#   scripts/setup.sh [--bench]   --bench: also what the benchmark compares with (Debian's xterm,
+#                                whose paste it drives with xclip and xdotool, and util-linux script
+#                                for a shell flood beside the page)
 # The journeys also run under Wayland, in a headless sway (e2e/headless-sway.sh), which refuses to
 # run as root: as root this also makes the unprivileged system user it runs as.
 set -euo pipefail
@@ -20,7 +22,7 @@ DEBIAN_PACKAGES=(
   nodejs npm
   g++-mingw-w64-x86-64-posix googletest wine64
 )
-[ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm)
+[ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm xclip xdotool bsdutils)
 
 missing=()
 for package in "${DEBIAN_PACKAGES[@]}"; do
