@@ -16,9 +16,9 @@ export interface SnippetHeaderLabels {
 
 /**
  * The narrowest header width (px) at which each set of labels fits on one line beside a language
- * as long as "javascript" and a button saying "Copied": measured at 581, 497, 410 and 302 px in
- * the web engine, with some 7 % to spare for wider fonts. Widest first; below the last, the
- * title gives way with an ellipsis.
+ * as long as "javascript" and a button saying "Copied": measured in the web engine at 581, 497,
+ * 410 and 302 px with the generic sans-serif, 541, 470, 392 and 300 px with Inter, and given some
+ * 7 % more for other fonts. Widest first; below the last, the title gives way with an ellipsis.
  */
 export const SNIPPET_HEADER_STEPS: readonly { minWidth: number; labels: SnippetHeaderLabels }[] = [
   { minWidth: 620, labels: { title: SNIPPET_TITLE, insert: INSERT_LABEL, copyWords: true } },
