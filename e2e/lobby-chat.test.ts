@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { HYBRID_COURSE_ID, LIVE_COURSE_ID, SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
+import { formatCursor } from "../model/cursor.ts";
 import { STAND_IN_API_KEY, useSignedInProgram } from "./fixture.ts";
 import { waitInPage, type App } from "./harness.ts";
 import { restoreSeededSession, writeSession } from "./instructor.ts";
@@ -126,7 +127,7 @@ describe("lobby in the real program", () => {
   test("a live badge goes and comes back as the session node changes, without a reload", async () => {
     const { driver } = app;
     await driver.executeScript("window.__lobbyNotReloaded = true;");
-    await writeSession(LIVE_COURSE_ID, { live: false, cursor: `${LIVE_COURSE_ID}.0.0.0` });
+    await writeSession(LIVE_COURSE_ID, { live: false, cursor: formatCursor(LIVE_COURSE_ID, 0, 0, 0) });
     await waitForBadge(driver, PYTHON, "Not started");
     await writeSession(LIVE_COURSE_ID, { live: true, started_at: Date.now() });
     await waitForBadge(driver, PYTHON, "LIVE — Join");

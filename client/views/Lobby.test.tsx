@@ -7,7 +7,8 @@ import { authStore } from "../signin/auth-store";
 import type { StudentAccess } from "../signin/access";
 import { deferred, type Deferred } from "../testing/deferred";
 import { readCourse, type Course } from "../../model/records";
-import { SESSION_STALE_MS, summarizeLiveSession, type LiveSessionSummary } from "../data/session-summary";
+import { SESSION_STALE_MS } from "../../model/live-nodes";
+import { summarizeLiveSession, type LiveSessionSummary } from "../data/session-summary";
 import Lobby from "./Lobby";
 
 // A fake data layer: the catalogue answers when the test says so, and session nodes live in a map
