@@ -100,6 +100,21 @@ describe("lobby in the real program", () => {
     assert.ok((await driver.executeScript<string>("return document.body.innerText")).includes("student@example.com"));
     t.diagnostic(`dark: ${await screenshot(driver, "lobby-dark")}`);
 
+    // A description too long for its card is cut at the end of its one line: neither it nor the
+    // card grows. (The text is lengthened in place and put back.)
+    const longDescription = await driver.executeScript<{ cut: boolean; heights: number[]; before: number[] }>(
+      `const card = document.querySelector('main [role="button"]');
+       const line = card.children[1].children[1];
+       const before = [card.offsetHeight, line.offsetHeight];
+       const text = line.firstChild;
+       const original = text.data;
+       text.data = "word ".repeat(200);
+       const result = { cut: line.scrollWidth > line.clientWidth, heights: [card.offsetHeight, line.offsetHeight], before };
+       text.data = original;
+       return result;`,
+    );
+    assert.deepEqual(longDescription, { cut: true, heights: longDescription.before, before: longDescription.before });
+
     // Under the pointer a card's border takes its accent (teal, purple when self-paced) and its
     // fill the raised surface; both come back when the pointer leaves.
     const cardStyle = (title: string) =>

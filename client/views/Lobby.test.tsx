@@ -309,11 +309,4 @@ describe("lobby", () => {
     expect(bell.getAttribute("aria-pressed")).toBe("true");
     expect(localStorage.getItem("qlm_class_notifications")).toBe("on");
   });
-
-  it("cuts a long description to one line", async () => {
-    renderLobby();
-    await loaded([readCourse("long", { title: "Long", description: "word ".repeat(200), status: "published" })]);
-    const description = screen.getByText(/^word word/);
-    expect(["whitespace-nowrap", "text-ellipsis", "overflow-hidden"].filter((name) => description.classList.contains(name))).toHaveLength(3);
-  });
 });
