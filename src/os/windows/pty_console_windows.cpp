@@ -3,6 +3,7 @@
 // thread; its input is an ordinary pipe.
 
 #include "os/windows/process_start.h"
+#include "os/shell_choice.h"
 #include "os/windows/pty_windows.h"
 
 #include <algorithm>
@@ -172,14 +173,11 @@ Outcome<PtyPair> open_pty(PtySize size) {
 }
 
 std::string pty_default_shell() {
-  const wchar_t* name = L"COMSPEC";
-  const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-  if (size > 0) {
-    std::wstring value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    if (value.find_first_not_of(L" \t\r\n\f\v") != std::wstring::npos) return narrow(value);
-  }
-  return "powershell.exe";
+  const DWORD size = ::GetEnvironmentVariableW(L"COMSPEC", nullptr, 0);
+  if (size == 0) return windows_shell_choice(std::nullopt);
+  std::wstring value(size, L'\0');
+  value.resize(::GetEnvironmentVariableW(L"COMSPEC", value.data(), size));
+  return windows_shell_choice(narrow(value));
 }
 
 Outcome<std::string> pty_process_cwd(uint32_t) {
