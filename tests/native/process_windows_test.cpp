@@ -103,7 +103,7 @@ TEST_F(BatchFile, FoundAlongPathAndByANameWindowsShortens) {
 TEST_F(BatchFile, SpawnedInTheBackgroundWithTheSameEscaping) {
   const std::string mark = (std::filesystem::path(folder_.path()) / "qlm-injected.txt").string();
   ProcessMap map;
-  const qlm::CommandResult spawned = qlm::process::spawn_process(map, script_, {"\" & echo x > \"" + mark});
+  const qlm::CommandResult spawned = qlm::process::spawn_process(map, script_, {"\" & cd > " + mark + " & \""});
   ASSERT_TRUE(spawned.is_ok()) << spawned.error_text();
   const auto pid = spawned.value().get<uint32_t>();
   EXPECT_TRUE(qlm::test::eventually([&] { return !qlm::process::is_process_running(map, pid).value().get<bool>(); }));
