@@ -22,6 +22,7 @@ const { values: options } = parseArgs({
     "idle-seconds": { type: "string" },
     "flood-seconds": { type: "string" },
     keys: { type: "string" },
+    interrupts: { type: "string" },
   },
 });
 // The full run takes the issue's counts; --quick is for trying the script out, not for figures.
@@ -33,6 +34,8 @@ const settings = {
   idleSeconds: number("idle-seconds", 60, 15),
   floodSeconds: number("flood-seconds", 60, 10),
   keys: number("keys", 200, 40),
+  interrupts: number("interrupts", 10, 3),
+  interruptSeconds: options.quick ? 3 : 10,
 };
 const only = options.only?.split(",");
 const unknown = only?.filter((section) => !SECTIONS.includes(section)) ?? [];
@@ -89,7 +92,8 @@ console.log(
 if (sectionLoads.length) console.log(`Sections: ${sectionLoads.join("; ")}`);
 console.log(
   `Runs: ${settings.starts} starts of each program per compositing mode; ${settings.rounds} rounds of the other figures; ` +
-    `idle over ${settings.idleSeconds} s; floods of ${settings.floodSeconds} s; ${settings.keys} keys per echo round\n`,
+    `idle over ${settings.idleSeconds} s; floods of ${settings.floodSeconds} s; ` +
+    `${settings.interrupts} Ctrl+C tries after ${settings.interruptSeconds} s of yes; ${settings.keys} keys per echo round\n`,
 );
 console.log(renderTable(rows));
 if (bundle) console.log(`\n${bundle.table}`);

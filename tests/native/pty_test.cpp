@@ -36,10 +36,13 @@ bool resizing_unsupported() { return test::under_wine(); }
 
 class PtyTest : public test::PtySessionTest {
  protected:
-  // Starts the helper program in the background from the session's shell; answers its id.
-  uint32_t start_background_job(uint32_t id) {
+  // Starts the helper program from the session's shell, to sleep without reading its input, in
+  // the background or not; answers its id.
+  uint32_t start_sleeper(uint32_t id, bool background) {
     const size_t from = seen_[id].size();
-    type(id, test::test_shell().start_in_background(test::helper_program("proc_emit"), "report-pid sleep:600"));
+    const std::string program = test::helper_program("proc_emit");
+    type(id, background ? test::test_shell().start_in_background(program, "report-pid sleep:600")
+                        : test::test_shell().run(program, "report-pid sleep:600"));
     const size_t number = read_until(id, "PID=", from);
     read_until(id, ";", number);
     return static_cast<uint32_t>(std::stoul(seen_[id].substr(number)));
@@ -151,7 +154,7 @@ TEST_F(PtyTest, KillEndsTheShellAndEverythingItStarted) {
   const uint32_t id = spawn();
   ready(id);
   const uint32_t shell = shell_pid(id);
-  const uint32_t job = start_background_job(id);
+  const uint32_t job = start_sleeper(id, true);
   ASSERT_FALSE(test::process_ended(job));
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
   EXPECT_TRUE(test::child_reaped(shell));
@@ -163,7 +166,7 @@ TEST_F(PtyTest, EndingAllSessionsEndsEveryShellAndItsJobs) {
   const uint32_t b = spawn();
   ready(a);
   ready(b);
-  const uint32_t job = start_background_job(a);
+  const uint32_t job = start_sleeper(a, true);
   const uint32_t shells[] = {shell_pid(a), shell_pid(b)};
   ASSERT_FALSE(test::process_ended(job));
 
@@ -179,6 +182,24 @@ TEST_F(PtyTest, EndingAllSessionsEndsEveryShellAndItsJobs) {
   EXPECT_EQ(c, b + 1);
   type(c, test::test_shell().print("again_42"));
   read_until(c, "again_42");
+}
+
+// A program that never reads its input keeps the terminal's input full: write_pty still answers
+// at once (the session's writer thread waits), and kill_pty ends that thread with the session.
+TEST_F(PtyTest, KillEndsAWriterWaitingForAProgramThatNeverReads) {
+  const long threads_before = test::thread_count();
+  const uint32_t id = spawn();
+  ready(id);
+  const uint32_t program = start_sleeper(id, false);
+  // Whole lines: a terminal keeps them for the program (a line longer than its queue would only
+  // be cut), so the queue fills and the writer waits.
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += std::string(49, 'w') + test::test_shell().enter;
+  write(id, lines);
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_TRUE(eventually([&] { return test::thread_count() <= threads_before; }))
+      << test::thread_count() << " threads, " << threads_before << " before";
+  EXPECT_TRUE(eventually([&] { return test::process_ended(program); }));
 }
 
 // Opening and ending many sessions (at the prompt, exiting, or just started) gives back every

@@ -78,8 +78,9 @@ struct TestShell {
   std::string enter;     // the key that ends a typed line
   // A command printing `text` whose typed (echoed) form does not contain `text`.
   std::string print(const std::string& text) const;
-  // A command line that starts `program` with `arguments` (plain words) in the background and
-  // returns to the prompt at once.
+  // A command line that runs `program` with `arguments` (plain words); and one that starts it in
+  // the background and returns to the prompt at once.
+  std::string run(const std::string& program, const std::string& arguments) const;
   std::string start_in_background(const std::string& program, const std::string& arguments) const;
   // A command line that sets the prompt to "qlm> ".
   std::string prompt;

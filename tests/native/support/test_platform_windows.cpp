@@ -187,8 +187,12 @@ std::string TestShell::print(const std::string& text) const {
   return "echo " + text.substr(0, half) + "^" + text.substr(half);
 }
 
+std::string TestShell::run(const std::string& program, const std::string& arguments) const {
+  return "\"" + program + "\" " + arguments;
+}
+
 std::string TestShell::start_in_background(const std::string& program, const std::string& arguments) const {
-  return "start /b \"\" \"" + program + "\" " + arguments;
+  return "start /b \"\" " + run(program, arguments);
 }
 
 const TestShell& test_shell() {
