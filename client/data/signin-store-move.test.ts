@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // Moving the previous version's stored sign-in: the old store is written by the sign-in library's
 // own IndexedDB persistence, as the previous version kept it, over an in-memory IndexedDB; the
 // moved record is read back by the library's local-storage persistence, as this version reads it.
