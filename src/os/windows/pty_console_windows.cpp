@@ -2,6 +2,7 @@
 // on a named pipe read with overlapped I/O, so a blocked read can be interrupted from another
 // thread; its input is an ordinary pipe.
 
+#include "os/shell_choice.h"
 #include "os/windows/process_start.h"
 #include "os/windows/pty_windows.h"
 
@@ -205,14 +206,11 @@ Outcome<PtyPair> open_pty(PtySize size) {
 }
 
 std::string pty_default_shell() {
-  const wchar_t* name = L"COMSPEC";
-  const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-  if (size > 0) {
-    std::wstring value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    if (value.find_first_not_of(L" \t\r\n\f\v") != std::wstring::npos) return narrow(value);
-  }
-  return "powershell.exe";
+  const DWORD size = ::GetEnvironmentVariableW(L"COMSPEC", nullptr, 0);
+  if (size == 0) return windows_shell_choice(std::nullopt);
+  std::wstring value(size, L'\0');
+  value.resize(::GetEnvironmentVariableW(L"COMSPEC", value.data(), size));
+  return windows_shell_choice(narrow(value));
 }
 
 Outcome<std::string> pty_process_cwd(uint32_t) {
