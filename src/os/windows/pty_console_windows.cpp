@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -100,13 +102,19 @@ class WindowsWriter final : public PtyWriter {
     }
     std::lock_guard lock(mutex_);
     writing_.reset();
+    left_.notify_all();
     return result;
   }
 
+  // A cancel reaches only a write already under way: it is repeated until the writer has left,
+  // in case the writer was between its check of stopped_ and its next write.
   void interrupt() override {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stopped_ = true;
-    if (writing_) ::CancelSynchronousIo(writing_.get());
+    while (writing_) {
+      ::CancelSynchronousIo(writing_.get());
+      left_.wait_for(lock, std::chrono::milliseconds(5));
+    }
   }
 
  private:
@@ -114,6 +122,7 @@ class WindowsWriter final : public PtyWriter {
 
   UniqueHandle pipe_;
   std::mutex mutex_;
+  std::condition_variable left_;  // signalled when the writer leaves write_all
   UniqueHandle writing_;  // the thread in write_all, while there is one
   bool stopped_ = false;
 };
