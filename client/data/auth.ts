@@ -4,7 +4,7 @@
 // local persistence, so the first frame can read it synchronously (signin/first-route.ts); a
 // student the previous version kept in IndexedDB is moved there first.
 import { browserLocalPersistence, connectAuthEmulator, initializeAuth } from "firebase/auth";
-import { storedSignInKey } from "../signin/first-route";
+import { storedSignInKey } from "./stored-signin";
 import { app, cloudSettings, emulators } from "./firebase";
 import { moveLegacySignIn } from "./signin-store-move";
 

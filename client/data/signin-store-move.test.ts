@@ -4,7 +4,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { browserLocalPersistence, indexedDBLocalPersistence } from "firebase/auth";
-import { SIGNIN_STORE_MOVED, SIGNIN_STORE_MOVED_KEY, storedSignInKey } from "../signin/first-route";
+import { SIGNIN_STORE_MOVED, SIGNIN_STORE_MOVED_KEY, storedSignInKey } from "./stored-signin";
 import { LEGACY_SIGNIN_STORE, moveLegacySignIn, type StoreMoveResult } from "./signin-store-move";
 
 // The SDK's browser build, the one the client bundles (Node would get a build without IndexedDB).

@@ -3,7 +3,7 @@
 // start of this version the student found in IndexedDB is copied to local storage, in the record
 // the library reads there, and the old database is deleted, so nobody is signed out by the update.
 // Runs before the library is initialised (data/auth.ts).
-import { readStoredSignIn, SIGNIN_STORE_MOVED, SIGNIN_STORE_MOVED_KEY } from "../signin/first-route";
+import { readStoredSignIn, SIGNIN_STORE_MOVED, SIGNIN_STORE_MOVED_KEY } from "./stored-signin";
 
 /** The library's IndexedDB store: database, version, object store and its key path. */
 export const LEGACY_SIGNIN_STORE = {
@@ -17,7 +17,7 @@ export interface StoreMoveDeps {
   /** Absent where the engine has no IndexedDB (nothing to move). */
   indexedDB: IDBFactory | undefined;
   storage: Pick<Storage, "getItem" | "setItem">;
-  /** The library's key of the signed-in student (first-route.ts, `storedSignInKey`). */
+  /** The library's key of the signed-in student (stored-signin.ts, `storedSignInKey`). */
   key: string;
   log(message: string, error: unknown): void;
 }

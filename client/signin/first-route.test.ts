@@ -1,14 +1,7 @@
 // The first frame's route, decided from local storage alone: a table over what storage holds.
 import { describe, expect, it } from "vitest";
-import {
-  chooseFirstRoute,
-  readFirstRoute,
-  readStoredSignIn,
-  SIGNIN_STORE_MOVED,
-  SIGNIN_STORE_MOVED_KEY,
-  storedSignInKey,
-  type FirstRoute,
-} from "./first-route";
+import { readStoredSignIn, SIGNIN_STORE_MOVED, SIGNIN_STORE_MOVED_KEY, storedSignInKey } from "../data/stored-signin";
+import { chooseFirstRoute, readFirstRoute, type FirstRoute } from "./first-route";
 
 const KEY = storedSignInKey("api-key");
 const record = (fields: Record<string, unknown>) =>
