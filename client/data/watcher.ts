@@ -34,6 +34,11 @@ export const realTimers: Timers = {
 export interface WatcherOptions<T> {
   subscribe: Subscribe<T>;
   deliver: (value: T) => void;
+  /**
+   * Calls its argument each time the connection to the database is made again; returns a stop.
+   * A watcher waiting for its next try then subscribes at once, its back-off started afresh.
+   */
+  reconnected?: (run: () => void) => () => void;
   /** Called whenever the status changes; not called for the status the watcher starts in. */
   onStatus?: (status: WatcherStatus) => void;
   timers?: Timers;
@@ -91,9 +96,19 @@ export function watch<T>(options: WatcherOptions<T>): () => void {
     }
   }
 
+  // The connection is back: the wait was for it, so there is no reason to wait any longer.
+  const stopHearing = options.reconnected?.(() => {
+    if (status.state !== "waiting") return;
+    if (retryTimer !== null) timers.clear(retryTimer);
+    retryTimer = null;
+    report(HEALTHY);
+    subscribe();
+  });
+
   subscribe();
   return () => {
     if (status.state === "stopped") return;
+    stopHearing?.();
     attempt++;
     if (retryTimer !== null) timers.clear(retryTimer);
     retryTimer = null;
