@@ -1,16 +1,21 @@
 // The signed-in student as the sign-in library keeps them in the page's local storage (see
 // auth.ts): the record's key and a reader that tells a record the library could restore a student
-// from, without the library. The first frame (signin/first-route.ts) and the store move
-// (signin-store-move.ts) read it.
+// from, without the library; and the mark that says whether a durable copy may exist. The first
+// frame (signin/first-route.ts) and the durable copy (durable-signin.ts) read them.
 
 /** The record's key, as the sign-in library names it for the default app. */
 export function storedSignInKey(apiKey: string): string {
   return `firebase:authUser:${apiKey}:[DEFAULT]`;
 }
 
-/** Set once the previous version's IndexedDB store has been moved to local storage (or found absent). */
-export const SIGNIN_STORE_MOVED_KEY = "qlm_signin_store";
-export const SIGNIN_STORE_MOVED = "local";
+/**
+ * Where a signed-in student may be besides local storage (durable-signin.ts): "kept" while a
+ * durable copy may exist, "local" once there is known to be none. Absent in a data folder of the
+ * previous version, whose student, if any, is in IndexedDB.
+ */
+export const SIGNIN_STORE_KEY = "qlm_signin_store";
+export const SIGNIN_STORE_KEPT = "kept";
+export const SIGNIN_STORE_LOCAL_ONLY = "local";
 
 /** The parts of a stored student the first frame shows. */
 export interface StoredStudent {
