@@ -181,9 +181,10 @@ describe("what a watcher's status means for the views", () => {
   it.each<[WatcherStatus, boolean, boolean]>([
     // status, keeps failing, recheck access
     [{ state: "subscribed", failures: 0, error: null }, false, false],
-    [{ state: "waiting", failures: 1, error: denied }, false, false],
+    [{ state: "waiting", failures: 1, error: denied }, false, true],
     [{ state: "subscribed", failures: 1, error: denied }, false, false],
-    [{ state: "waiting", failures: 2, error: denied }, true, false],
+    [{ state: "waiting", failures: 2, error: denied }, true, true],
+    [{ state: "waiting", failures: 1, error: network }, false, false],
     [{ state: "subscribed", failures: 3, error: denied }, true, false],
     [{ state: "waiting", failures: 4, error: denied }, true, true],
     [{ state: "waiting", failures: 9, error: network }, true, false],

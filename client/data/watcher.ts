@@ -132,11 +132,12 @@ export function keepsFailing(status: WatcherStatus): boolean {
 }
 
 /**
- * Refusals in a row after which the student's access is asked for again (about 7 s of refusals on
- * the schedule): a roster entry being rewritten refuses a listen for a moment, access that has
- * really gone keeps refusing it, and then the course views send the student to the lobby.
+ * Refusals in a row after which the student's access is asked for again: at once, so access that
+ * has really gone sends the student to the lobby with a word of why before the view would speak of
+ * an unreachable class. A roster entry being rewritten refuses a listen for a moment; the access
+ * record then still opens the course, and the watcher goes on trying.
  */
-export const ACCESS_RECHECK_AFTER = 4;
+export const ACCESS_RECHECK_AFTER = 1;
 
 export function recheckAccessNow(status: WatcherStatus): boolean {
   return status.state === "waiting" && status.failures >= ACCESS_RECHECK_AFTER && isPermissionDenied(status.error);
