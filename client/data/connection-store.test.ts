@@ -4,7 +4,7 @@ import { createConnectionStore, type DatabaseLink } from "./connection-store";
 import { realTimers } from "./watcher";
 
 /** A database link the test drives: the library's reports, and what the store asked of it. */
-function fakeLink(online = true) {
+function fakeLink() {
   let deliver: (connected: boolean) => void = () => {};
   const asked: string[] = [];
   const probes: { answer: () => void }[] = [];
@@ -18,7 +18,6 @@ function fakeLink(online = true) {
     },
     reconnect: () => void asked.push("reconnect"),
     retry: () => void asked.push("retry"),
-    online: () => online,
   };
   return { link, asked, probes, report: (connected: boolean) => deliver(connected) };
 }
@@ -89,21 +88,16 @@ describe("connection store", () => {
     stop();
   });
 
-  it("asks nothing of the cloud while no view listens, nor anything of a machine without a network", () => {
+  it("asks nothing of the cloud while no view listens", () => {
     const quiet = fakeLink();
     const store = createConnectionStore(quiet.link, realTimers);
     const stop = store.onConnected(() => {});
     quiet.report(true);
     stop();
     vi.advanceTimersByTime(60_000);
-    expect(quiet.asked).toEqual([]);
-
-    const offline = fakeLink(false);
-    const offlineStore = createConnectionStore(offline.link, realTimers);
-    offlineStore.onConnected(() => {});
-    offline.report(false);
+    quiet.report(false);
     vi.advanceTimersByTime(60_000);
-    expect(offline.asked).toEqual([]);
-    expect(offlineStore.lost()).toBe(true);
+    expect(quiet.asked).toEqual([]);
+    expect(store.lost()).toBe(true);
   });
 });

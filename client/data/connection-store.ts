@@ -33,8 +33,6 @@ export interface DatabaseLink {
   reconnect(): void;
   /** Connects now, unless an attempt is under way. */
   retry(): void;
-  /** Whether the machine has a network at all; without one there is nothing to try. */
-  online(): boolean;
 }
 
 /**
@@ -63,10 +61,8 @@ export function createConnectionStore(link: DatabaseLink, timers: Timers, clock:
       else if (action === "lost") {
         setConnected(false);
         indicator.showNow();
-      } else if (link.online()) {
-        if (action === "reconnect") link.reconnect();
-        else link.retry();
-      }
+      } else if (action === "reconnect") link.reconnect();
+      else link.retry();
     }
     cancelWake();
     // Nothing is asked of the cloud while no view needs it.

@@ -38,7 +38,6 @@ export const connection = createConnectionStore(
     retry() {
       library().then(([{ goOnline }, { database }]) => goOnline(database), logFailure);
     },
-    online: () => typeof navigator === "undefined" || navigator.onLine !== false,
   },
   realTimers,
 );
