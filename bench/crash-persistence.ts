@@ -5,7 +5,7 @@
 // the program with those helpers at once (as a crash of the session, the out-of-memory killer or a
 // power cut ends them all).
 //   scripts/bench.sh bench/crash-persistence.ts [tries per delay]
-import { childProcesses, startApp, waitInPage, type App } from "../e2e/harness.ts";
+import { crash, startApp, waitInPage, type App } from "../e2e/harness.ts";
 
 const tries = Number(process.argv[2] ?? 3);
 type KillMode = "the program alone" | "the program and its helpers";
@@ -17,13 +17,9 @@ async function ready(app: App): Promise<void> {
   await waitInPage(app.driver, `document.readyState === "complete" && document.querySelector("#root")?.childElementCount > 0`, 60_000);
 }
 
-/** The program's web engine helpers (web and network processes), children of the program. */
-const helpers = (pid: number) => [...childProcesses(pid, "WebKitWebProces"), ...childProcesses(pid, "WebKitNetworkPr")];
-
 async function killed(app: App, mode: KillMode): Promise<void> {
-  const program = app.pid();
-  const victims = mode === "the program alone" ? [program] : [program, ...helpers(program)];
-  for (const pid of victims) process.kill(pid, "SIGKILL");
+  if (mode === "the program alone") process.kill(app.pid(), "SIGKILL");
+  else crash(app);
   await app.stop().catch(() => undefined);
 }
 
