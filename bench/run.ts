@@ -5,13 +5,14 @@ import { cpus, loadavg } from "node:os";
 import { parseArgs } from "node:util";
 import { measureBridge } from "./bridge.ts";
 import { measureBundle } from "./bundle.ts";
+import { measureLongClass } from "./long-class.ts";
 import { launch } from "./lib/programs.ts";
 import { median, renderTable, type Row } from "./lib/report.ts";
 import { WindowMapWatcher } from "./lib/window-map.ts";
 import { measureSession } from "./session.ts";
 import { measureStartup } from "./startup.ts";
 
-const SECTIONS = ["startup", "bridge", "session", "bundle"];
+const SECTIONS = ["startup", "bridge", "session", "class", "bundle"];
 
 const { values: options } = parseArgs({
   options: {
@@ -22,6 +23,7 @@ const { values: options } = parseArgs({
     "idle-seconds": { type: "string" },
     "flood-seconds": { type: "string" },
     keys: { type: "string" },
+    "class-steps": { type: "string" },
   },
 });
 // The full run takes the issue's counts; --quick is for trying the script out, not for figures.
@@ -33,6 +35,7 @@ const settings = {
   idleSeconds: number("idle-seconds", 60, 15),
   floodSeconds: number("flood-seconds", 60, 10),
   keys: number("keys", 200, 40),
+  classSteps: number("class-steps", 2_000, 200),
 };
 const only = options.only?.split(",");
 const unknown = only?.filter((section) => !SECTIONS.includes(section)) ?? [];
@@ -74,6 +77,15 @@ try {
     );
   }
   if (wanted("session")) rows.push(...(await section("idle, memory, terminal, echo", () => measureSession({ ...settings, log }))));
+  if (wanted("class")) {
+    // A two-hour class's proportions: per 2,000 step changes, 300 snippets and notices, 50 videos.
+    const { classSteps } = settings;
+    rows.push(
+      ...(await section("long class", () =>
+        measureLongClass({ stepChanges: classSteps, pushes: Math.round(classSteps * 0.15), videos: Math.round(classSteps / 40), log }),
+      )),
+    );
+  }
 } finally {
   windows.stop();
   clearInterval(sampler);
@@ -89,7 +101,7 @@ console.log(
 if (sectionLoads.length) console.log(`Sections: ${sectionLoads.join("; ")}`);
 console.log(
   `Runs: ${settings.starts} starts of each program per compositing mode; ${settings.rounds} rounds of the other figures; ` +
-    `idle over ${settings.idleSeconds} s; floods of ${settings.floodSeconds} s; ${settings.keys} keys per echo round\n`,
+    `idle over ${settings.idleSeconds} s; floods of ${settings.floodSeconds} s; ${settings.keys} keys per echo round; ${settings.classSteps} step changes in the long class\n`,
 );
 console.log(renderTable(rows));
 if (bundle) console.log(`\n${bundle.table}`);
