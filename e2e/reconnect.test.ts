@@ -6,7 +6,7 @@
 // came for, so the journey waits only as long as the behaviour takes.
 
 import assert from "node:assert/strict";
-import { before, describe, test } from "node:test";
+import { afterEach, before, describe, test } from "node:test";
 import type { WebDriver } from "selenium-webdriver";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { stepButton, waitForGuide } from "./classroom-page.ts";
@@ -48,8 +48,6 @@ describe("a live class across connection faults, in the real program", () => {
     restoreCourses: [COURSE],
     beforeProgram: async (defer) => {
       defer(() => setCourseAccess(STUDENT, COURSE, true));
-      // A journey that fails within a cut leaves none behind.
-      defer(() => endCuts());
       await restoreSeededBroadcasts(COURSE);
       await instructorAt(0, 1);
     },
@@ -61,6 +59,8 @@ describe("a live class across connection faults, in the real program", () => {
     ({ app } = program);
     driver = app.driver;
   });
+  // A test that fails within a cut leaves none for the next.
+  afterEach(() => endCuts());
 
   test("a network cut in the live classroom: Reconnecting…, then the instructor is followed again without a reload", async () => {
     await instructorAt(0, 1);
@@ -114,8 +114,9 @@ describe("a live class across connection faults, in the real program", () => {
     await openClassroom(driver);
     await waitForGuide(driver, { counter: "Step 2 / 3", status: "You are on the live step" });
 
-    // Long enough for the database library's own wait between attempts to grow.
-    const CUT_MS = 20_000;
+    // As long as the outages in which the fault was found: the database library's own wait
+    // between attempts grows through them and, 10 s apart, is not reset in between.
+    const CUT_MS = 27_000;
     await cutOver(await cutNetwork(CUT_MS));
     await waitInPage(driver, `${LIVE_PILL} === "live"`, BACK_MS);
     await pause(10_000);
@@ -124,8 +125,8 @@ describe("a live class across connection faults, in the real program", () => {
     await cutOver(until);
     await instructorAt(0, 2);
     const answeringAt = Date.now();
-    // A view that waits out a back-off after its second outage takes 9–22 s here.
-    await waitForGuide(driver, { counter: "Step 3 / 3", status: "You are on the live step" }, 8_000);
+    // A view that waits out the library's back-off after its second outage took 9–22 s here.
+    await waitForGuide(driver, { counter: "Step 3 / 3", status: "You are on the live step" }, 6_000);
     t.diagnostic(`followed ${seconds(answeringAt)} after the cloud answered again`);
     await assertSamePage(driver);
   });
