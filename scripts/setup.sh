@@ -14,6 +14,7 @@ DEBIAN_PACKAGES=(
   dpkg-dev file desktop-file-utils appstream
   at-spi2-core gir1.2-atspi-2.0 python3-gi dbus dbus-x11
   nodejs npm
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 [ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm)
 

@@ -23,6 +23,7 @@ run_suite() {
 }
 
 run_suite "native (ctest)" ctest --test-dir build --output-on-failure -j2 --timeout 600
+run_suite "Windows build under Wine (mingw-w64 cross-build, native tests in wine64)" scripts/windows-test.sh
 run_suite "fuzz targets (libFuzzer, a few seconds each from their seeds)" scripts/fuzz.sh --brief
 run_suite "Debian package (CPack, dpkg-deb, desktop and AppStream validators)" npm run --silent test:package
 run_suite "TypeScript type check" npm run --silent typecheck

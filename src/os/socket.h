@@ -1,9 +1,9 @@
 #pragma once
-// Minimal blocking TCP over IPv4, enough for a one-shot loopback listener. The POSIX
-// implementation is posix/socket_posix.cpp. Errors are the system's own descriptions.
+// Minimal blocking TCP over IPv4, enough for a one-shot loopback listener. The backends are
+// posix/socket_posix.cpp and windows/socket_windows.cpp. Errors are the system's own
+// descriptions.
 
 #include "common/outcome.h"
-#include "os/posix/unique_fd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,35 @@
 #include <utility>
 
 namespace qlm::os {
+
+// One socket of the platform (POSIX: a descriptor; Windows: a SOCKET, whose "none" is the same
+// all-ones value), closed when destroyed; movable, not copyable.
+class OwnedSocket {
+ public:
+  static constexpr std::intptr_t kNone = -1;
+
+  OwnedSocket() = default;
+  explicit OwnedSocket(std::intptr_t native) : native_(native) {}
+  OwnedSocket(OwnedSocket&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
+  OwnedSocket& operator=(OwnedSocket&& other) noexcept {
+    if (this != &other) {
+      reset();
+      native_ = std::exchange(other.native_, kNone);
+    }
+    return *this;
+  }
+  OwnedSocket(const OwnedSocket&) = delete;
+  OwnedSocket& operator=(const OwnedSocket&) = delete;
+  ~OwnedSocket() { reset(); }
+
+  std::intptr_t native() const { return native_; }
+  bool valid() const { return native_ != kNone; }
+  explicit operator bool() const { return valid(); }
+  void reset();  // closes the socket; defined by the backend
+
+ private:
+  std::intptr_t native_ = kNone;
+};
 
 // Both classes close their socket when destroyed; they move, they do not copy.
 class TcpStream {
@@ -30,8 +59,8 @@ class TcpStream {
 
  private:
   friend class TcpListener;
-  explicit TcpStream(posix::UniqueFd fd) : fd_(std::move(fd)) {}
-  posix::UniqueFd fd_;
+  explicit TcpStream(OwnedSocket socket) : socket_(std::move(socket)) {}
+  OwnedSocket socket_;
 };
 
 class TcpListener {
@@ -47,8 +76,8 @@ class TcpListener {
   void close();
 
  private:
-  TcpListener(posix::UniqueFd fd, uint16_t port) : fd_(std::move(fd)), port_(port) {}
-  posix::UniqueFd fd_;
+  TcpListener(OwnedSocket socket, uint16_t port) : socket_(std::move(socket)), port_(port) {}
+  OwnedSocket socket_;
   uint16_t port_ = 0;
 };
 

@@ -1,18 +1,13 @@
 // The loopback authorization listener over real sockets: code extraction, the reply bytes,
-// one connection per listener, address reuse and the bind message.
+// one connection per listener, address reuse and the bind message. The command on its fixed
+// port 8080 is tested in oauth_posix_test.cpp.
 
 #include "commands/oauth/oauth_listener.h"
 #include "commands/oauth/oauth_request.h"
+#include "support/oauth_recorder.h"
+#include "support/test_platform.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -27,83 +22,18 @@ namespace {
 
 using qlm::Json;
 
-const std::string kBody =
-    "<html><body style='font-family:sans-serif;padding:40px'><h2>Authentication successful!</h2><p>You can close "
-    "this window and return to Quillmont.</p></body></html>";
-const std::string kReply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                           std::to_string(kBody.size()) + "\r\nConnection: close\r\n\r\n" + kBody;
-
-// Collects what the listener emits and reports, from its thread. The state is shared with
-// the callbacks, so a detached listener finishing late never touches a dead recorder.
-class Recorder {
- public:
-  qlm::EmitEvent emitter() {
-    return [state = state_](const std::string& name, const Json& payload) {
-      std::lock_guard lock(state->mutex);
-      state->events.emplace_back(name, payload);
-      state->changed.notify_all();
-    };
-  }
-  qlm::oauth::ReportError reporter() {
-    return [state = state_](const std::string& message) {
-      std::lock_guard lock(state->mutex);
-      state->messages.push_back(message);
-    };
-  }
-  std::vector<std::pair<std::string, Json>> events() {
-    std::lock_guard lock(state_->mutex);
-    return state_->events;
-  }
-  std::vector<std::string> messages() {
-    std::lock_guard lock(state_->mutex);
-    return state_->messages;
-  }
-  // For the detached listener of start_oauth_server, which nobody can join.
-  bool wait_for_event() {
-    std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, std::chrono::seconds(30), [this] { return !state_->events.empty(); });
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::pair<std::string, Json>> events;
-    std::vector<std::string> messages;
-  };
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-int connect_to(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // Only a guard against a hang when something is broken; no result depends on it.
-  const timeval patience{30, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    const int error_number = errno;
-    ::close(fd);
-    errno = error_number;
-    return -1;
-  }
-  return fd;
-}
+using qlm::test::LoopbackClient;
+using qlm::test::kReply;
+using qlm::test::Recorder;
+using qlm::test::request_for;
 
 // Sends the request in one piece and reads the whole reply, leaving the listener to close
 // first as a browser does (so the listener's side is the one left lingering in TIME_WAIT).
 // An empty request is a connection the client shuts down at once.
-std::string send_and_read_reply(int fd, const std::string& request) {
-  if (request.empty()) ::shutdown(fd, SHUT_WR);
-  else ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::string reply;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(n));
-  ::close(fd);
-  return reply;
+std::string send_and_read_reply(LoopbackClient& client, const std::string& request) {
+  if (request.empty()) client.shut_down_sending();
+  else client.send(request);
+  return client.read_to_end();
 }
 
 qlm::os::TcpListener bind_free_port() {
@@ -126,8 +56,8 @@ ServedRequest serve(const std::string& request) {
   ServedRequest served;
   served.port = listener.port();
   std::thread thread(qlm::oauth::serve_one_request, std::move(listener), recorder.emitter(), recorder.reporter());
-  const int fd = connect_to(served.port);
-  served.reply = fd >= 0 ? send_and_read_reply(fd, request) : "connect failed";
+  const auto client = LoopbackClient::connect(served.port);
+  served.reply = client ? send_and_read_reply(*client, request) : "connect failed";
   thread.join();
   served.events = recorder.events();
   served.messages = recorder.messages();
@@ -142,9 +72,6 @@ struct CodeCase {
 
 void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
 
-std::string request_for(const std::string& target) {
-  return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nUser-Agent: test\r\n\r\n";
-}
 
 class OAuthCodes : public ::testing::TestWithParam<CodeCase> {};
 
@@ -202,16 +129,14 @@ TEST(OAuthListener, ConnectionResetBeforeTheRequestEndsSilently) {
   Recorder recorder;
   qlm::os::TcpListener listener = bind_free_port();
   const uint16_t port = listener.port();
-  const int fd = connect_to(port);
-  ASSERT_GE(fd, 0);
-  const linger abort_on_close{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
-  ::close(fd);  // sends a reset instead of a request
+  const auto client = LoopbackClient::connect(port);
+  ASSERT_TRUE(client);
+  client->reset();  // sends a reset instead of a request
 
   qlm::oauth::serve_one_request(std::move(listener), recorder.emitter(), recorder.reporter());
   EXPECT_TRUE(recorder.events().empty());
   EXPECT_TRUE(recorder.messages().empty());
-  EXPECT_LT(connect_to(port), 0) << "the listener must be closed";
+  EXPECT_FALSE(LoopbackClient::connect(port)) << "the listener must be closed";
 }
 
 TEST(OAuthListener, ServesOneConnectionThenThePortIsFreeAgain) {
@@ -219,19 +144,18 @@ TEST(OAuthListener, ServesOneConnectionThenThePortIsFreeAgain) {
   ASSERT_EQ(first.events.size(), 1u);
 
   // Nothing listens any more: the system refuses the next connection.
-  EXPECT_LT(connect_to(first.port), 0);
-  EXPECT_EQ(errno, ECONNREFUSED);
+  EXPECT_FALSE(LoopbackClient::connect(first.port));
 
   // The served connection still lingers on our side, yet the same port binds again at once.
   Recorder recorder;
   std::thread again(qlm::oauth::run_oauth_listener, "127.0.0.1", first.port, recorder.emitter(), recorder.reporter());
-  int fd = -1;
-  for (int attempt = 0; attempt < 3000 && fd < 0 && recorder.messages().empty(); ++attempt) {
-    fd = connect_to(first.port);
-    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::unique_ptr<LoopbackClient> client;
+  for (int attempt = 0; attempt < 3000 && !client && recorder.messages().empty(); ++attempt) {
+    client = LoopbackClient::connect(first.port);
+    if (!client) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (fd >= 0) {
-    EXPECT_EQ(send_and_read_reply(fd, request_for("/cb?code=two")), kReply);
+  if (client) {
+    EXPECT_EQ(send_and_read_reply(*client, request_for("/cb?code=two")), kReply);
   }
   again.join();
   EXPECT_TRUE(recorder.messages().empty()) << recorder.messages()[0];
@@ -243,79 +167,7 @@ TEST(OAuthListener, PortTakenByALiveListenerGivesTheBindMessage) {
   const qlm::os::TcpListener holder = bind_free_port();
   Recorder recorder;
   qlm::oauth::run_oauth_listener("127.0.0.1", holder.port(), recorder.emitter(), recorder.reporter());
-  EXPECT_EQ(recorder.messages(), std::vector<std::string>{"OAuth server bind error: Address already in use (os error 98)"});
-  EXPECT_TRUE(recorder.events().empty());
-}
-
-// ---- the command itself, on 127.0.0.1:8080 ----
-
-// ctest may run test processes side by side; the lock file keeps every test that needs the
-// fixed port 8080 to itself.
-class OAuthCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    port_lock_ = ::open("/tmp/qlm-test-port-8080.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(port_lock_, 0);
-    ASSERT_EQ(::flock(port_lock_, LOCK_EX), 0);
-    qlm::Outcome<qlm::os::TcpListener> probe = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
-    if (!probe) GTEST_SKIP() << "port 8080 is in use on this machine: " << probe.error_text();
-  }
-  void TearDown() override {
-    if (port_lock_ >= 0) ::close(port_lock_);  // releases the lock
-  }
-
- private:
-  int port_lock_ = -1;
-};
-
-TEST_F(OAuthCommand, AnswersAtOnceThenServesOneRequestOnPort8080) {
-  for (const std::string code : {"first", "second"}) {  // the second round binds again at once
-    Recorder recorder;
-    const qlm::CommandResult result = qlm::oauth::start_oauth_server(recorder.emitter());
-    ASSERT_TRUE(result.is_ok());
-    EXPECT_TRUE(result.value().is_null());
-
-    int fd = -1;
-    for (int attempt = 0; attempt < 3000 && fd < 0; ++attempt) {
-      fd = connect_to(8080);
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_GE(fd, 0) << "the listener never came up";
-    EXPECT_EQ(send_and_read_reply(fd, request_for("/oauth2callback?code=" + code)), kReply);
-    ASSERT_TRUE(recorder.wait_for_event());
-    EXPECT_EQ(recorder.events()[0], (std::pair<std::string, Json>{"youtube-oauth-code", code}));
-    // The event is the listener's last act: it has closed its port by now.
-    EXPECT_LT(connect_to(8080), 0);
-  }
-}
-
-TEST_F(OAuthCommand, BindFailureIsWrittenToStandardError) {
-  const qlm::Outcome<qlm::os::TcpListener> holder = qlm::os::TcpListener::bind("127.0.0.1", 8080, 1);
-  ASSERT_TRUE(holder) << holder.error_text();
-
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  std::fflush(stderr);
-  const int saved_stderr = ::dup(STDERR_FILENO);
-  ::dup2(pipe_fds[1], STDERR_FILENO);
-  ::close(pipe_fds[1]);
-
-  Recorder recorder;
-  const qlm::CommandResult result = qlm::oauth::start_oauth_server(recorder.emitter());
-
-  std::string written;
-  pollfd readable{pipe_fds[0], POLLIN, 0};
-  char c;
-  while (written.find('\n') == std::string::npos && ::poll(&readable, 1, 30000) == 1 &&
-         ::read(pipe_fds[0], &c, 1) == 1) {
-    written.push_back(c);
-  }
-  ::dup2(saved_stderr, STDERR_FILENO);
-  ::close(saved_stderr);
-  ::close(pipe_fds[0]);
-
-  EXPECT_TRUE(result.is_ok());
-  EXPECT_EQ(written, "OAuth server bind error: Address already in use (os error 98)\n");
+  EXPECT_EQ(recorder.messages(), std::vector<std::string>{"OAuth server bind error: " + qlm::test::address_in_use_text()});
   EXPECT_TRUE(recorder.events().empty());
 }
 

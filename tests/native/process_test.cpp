@@ -1,19 +1,13 @@
-// run_command, spawn_process, is_process_running and kill_process against real child programs.
+// run_command, spawn_process, is_process_running and kill_process against real child programs,
+// on every platform (the POSIX-only cases are in process_posix_test.cpp).
 
 #include "commands/process/process_commands.h"
+#include "support/test_platform.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,13 +16,13 @@ namespace {
 
 using qlm::process::ProcessMap;
 
-const std::string kEmit = QLM_BINARY_DIR "/tests/native/proc_emit";
+const std::string kEmit = qlm::test::helper_program("proc_emit");
 const std::string kReplacement = "\xEF\xBF\xBD";
 
 class ProcessCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::access(kEmit.c_str(), X_OK), 0) << "helper program not built: " << kEmit;
+    ASSERT_TRUE(std::filesystem::exists(kEmit)) << "helper program not built: " << kEmit;
   }
 };
 
@@ -42,24 +36,6 @@ bool eventually(Condition condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
-}
-
-// A registered program that ended by itself stays an unreaped child of this process.
-bool is_unreaped_child(uint32_t pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == static_cast<pid_t>(pid);
-}
-
-bool is_reaped(uint32_t pid) {
-  siginfo_t info{};
-  return ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 // ---- run_command ----
@@ -103,10 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"arguments_passed_one_by_one_without_shell", kEmit,
                 {"echo-args", "two words", "$HOME", "*", "", "'q' \"d\"", "a;b|c"}, true,
                 "two words\n$HOME\n*\n\n'q' \"d\"\na;b|c\n"},
-        RunCase{"found_on_path_and_killed_by_signal", "sh", {"-c", "echo gone >&2; kill -9 $$"}, false, "gone\n"},
         RunCase{"program_not_found", "qlm-no-such-program", {}, false,
-                "Failed to run qlm-no-such-program: No such file or directory (os error 2)"},
-        RunCase{"program_is_a_directory", "/tmp", {}, false, "Failed to run /tmp: Permission denied (os error 13)"},
+                "Failed to run qlm-no-such-program: " + qlm::test::file_not_found_text()},
         RunCase{"nul_in_argument", kEmit, {std::string("a\0b", 3)}, false,
                 "Failed to run " + kEmit + ": the program name or an argument contains a NUL character"}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
@@ -132,19 +106,11 @@ TEST_F(ProcessCommands, RunCommandReadsMegabytesFromBothStreamsWithoutStalling) 
   }
 }
 
-TEST_F(ProcessCommands, RunCommandReapsItsProgram) {
-  // The answer comes after the program was waited for: no zombie is left behind.
-  const qlm::CommandResult result = qlm::process::run_command("sh", {"-c", "echo $$"});
-  ASSERT_TRUE(result.is_ok());
-  const auto pid = static_cast<uint32_t>(std::stoul(result.value().get<std::string>()));
-  EXPECT_TRUE(is_reaped(pid));
-}
-
 // ---- spawn_process, is_process_running, kill_process ----
 
 TEST_F(ProcessCommands, RunningProgramIsKilledOnceAndReaped) {
   ProcessMap map;
-  const qlm::CommandResult spawned = qlm::process::spawn_process(map, "sleep", {"600"});
+  const qlm::CommandResult spawned = qlm::process::spawn_process(map, kEmit, {"sleep:600"});
   ASSERT_TRUE(spawned.is_ok()) << spawned.error_text();
   const auto pid = spawned.value().get<uint32_t>();
 
@@ -154,7 +120,7 @@ TEST_F(ProcessCommands, RunningProgramIsKilledOnceAndReaped) {
   EXPECT_TRUE(first_kill.is_ok()) << first_kill.error_text();
   EXPECT_TRUE(map.children.empty());
   EXPECT_EQ(qlm::process::is_process_running(map, pid).value(), false);
-  EXPECT_TRUE(eventually([&] { return is_reaped(pid); })) << "killed program was never reaped";
+  EXPECT_TRUE(eventually([&] { return qlm::test::child_reaped(pid); })) << "killed program was never reaped";
 
   const qlm::CommandResult second_kill = qlm::process::kill_process(map, pid);
   EXPECT_TRUE(second_kill.is_ok());
@@ -171,17 +137,17 @@ TEST_F(ProcessCommands, ProgramThatEndedByItselfStaysRegisteredUntilKilled) {
   // Asking again neither fails nor removes, and the ended program's id stays reserved.
   EXPECT_EQ(qlm::process::is_process_running(map, pid).value(), false);
   EXPECT_EQ(map.children.count(pid), 1u);
-  EXPECT_TRUE(is_unreaped_child(pid));
+  EXPECT_TRUE(qlm::test::child_held(pid));
 
   const qlm::CommandResult killed = qlm::process::kill_process(map, pid);
   EXPECT_TRUE(killed.is_ok()) << killed.error_text();
   EXPECT_TRUE(map.children.empty());
-  EXPECT_TRUE(is_reaped(pid)) << "an ended program is reaped by kill_process itself";
+  EXPECT_TRUE(qlm::test::child_reaped(pid)) << "an ended program is reaped by kill_process itself";
 }
 
 TEST_F(ProcessCommands, UnknownIdIsNotRunningAndKillingItDoesNothing) {
   ProcessMap map;
-  const qlm::CommandResult spawned = qlm::process::spawn_process(map, "sleep", {"600"});
+  const qlm::CommandResult spawned = qlm::process::spawn_process(map, kEmit, {"sleep:600"});
   ASSERT_TRUE(spawned.is_ok());
   const auto pid = spawned.value().get<uint32_t>();
   const uint32_t unknown = pid + 1;
@@ -194,47 +160,14 @@ TEST_F(ProcessCommands, UnknownIdIsNotRunningAndKillingItDoesNothing) {
   EXPECT_TRUE(qlm::process::kill_process(map, pid).is_ok());
 }
 
-TEST_F(ProcessCommands, SpawnedProgramInheritsStreamsEnvironmentAndDirectory) {
-  const std::filesystem::path capture =
-      std::filesystem::temp_directory_path() / ("qlm_proc_inherit_" + std::to_string(::getpid()));
-  ::setenv("QLM_PROC_TEST_MARK", "marked", 1);
-  ProcessMap map;
-  // Standard output is pointed at a file only around the start; the program keeps what it got.
-  const int saved_stdout = ::dup(STDOUT_FILENO);
-  const int file = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(file, 0);
-  std::fflush(stdout);
-  ::dup2(file, STDOUT_FILENO);
-  const qlm::CommandResult spawned = qlm::process::spawn_process(map, "sh", {"-c", "echo \"$QLM_PROC_TEST_MARK\"; pwd"});
-  ::dup2(saved_stdout, STDOUT_FILENO);
-  ::close(saved_stdout);
-  ::close(file);
-  ::unsetenv("QLM_PROC_TEST_MARK");
-  ASSERT_TRUE(spawned.is_ok()) << spawned.error_text();
-  const auto pid = spawned.value().get<uint32_t>();
-
-  ASSERT_TRUE(eventually([&] { return !qlm::process::is_process_running(map, pid).value().get<bool>(); }));
-  EXPECT_EQ(read_file(capture), "marked\n" + std::filesystem::current_path().string() + "\n");
-  EXPECT_TRUE(qlm::process::kill_process(map, pid).is_ok());
-  std::filesystem::remove(capture);
-}
-
 TEST_F(ProcessCommands, SpawnFailuresNameTheProgramAndRegisterNothing) {
-  const std::filesystem::path not_executable =
-      std::filesystem::temp_directory_path() / ("qlm_proc_plain_" + std::to_string(::getpid()));
-  std::ofstream(not_executable) << "#!/bin/sh\n";
-  std::filesystem::permissions(not_executable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-
   struct Case {
     std::string program;
     std::vector<std::string> args;
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"qlm-no-such-program", {}, "Failed to spawn qlm-no-such-program: No such file or directory (os error 2)"},
-      {"/nonexistent/dir/prog", {"x"}, "Failed to spawn /nonexistent/dir/prog: No such file or directory (os error 2)"},
-      {"/tmp", {}, "Failed to spawn /tmp: Permission denied (os error 13)"},
-      {not_executable.string(), {}, "Failed to spawn " + not_executable.string() + ": Permission denied (os error 13)"},
+      {"qlm-no-such-program", {}, "Failed to spawn qlm-no-such-program: " + qlm::test::file_not_found_text()},
       {kEmit, {std::string("\0", 1)},
        "Failed to spawn " + kEmit + ": the program name or an argument contains a NUL character"},
   };
@@ -246,7 +179,6 @@ TEST_F(ProcessCommands, SpawnFailuresNameTheProgramAndRegisterNothing) {
     EXPECT_EQ(result.error_text(), c.error);
     EXPECT_TRUE(map.children.empty());
   }
-  std::filesystem::remove(not_executable);
 }
 
 }  // namespace

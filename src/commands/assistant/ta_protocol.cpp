@@ -3,8 +3,6 @@
 #include "common/text.h"
 #include "common/utf8.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -19,12 +17,28 @@ std::string host_of(std::string_view after_scheme) {
   return std::string(authority.substr(0, authority.find(':')));
 }
 
+// Dotted-decimal IPv4 as inet_pton reads it: exactly four numbers of one to three digits, each
+// up to 255; loopback when the first is 127.
+bool is_loopback_ipv4(std::string_view name) {
+  int parts = 0;
+  int first = -1;
+  for (;;) {
+    const size_t end = std::min(name.find('.'), name.size());
+    const std::string_view part = name.substr(0, end);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const int value = std::stoi(std::string(part));
+    if (value > 255 || ++parts > 4) return false;
+    if (parts == 1) first = value;
+    if (end == name.size()) break;
+    name.remove_prefix(end + 1);
+  }
+  return parts == 4 && first == 127;
+}
+
 bool is_loopback_host(const std::string& host) {
   const std::string name = text::ascii_lower(host);
   if (name == "localhost" || name == "[::1]") return true;
-  in_addr address{};
-  return ::inet_pton(AF_INET, name.c_str(), &address) == 1 &&
-         (ntohl(address.s_addr) >> 24) == 127;
+  return is_loopback_ipv4(name);
 }
 
 }  // namespace

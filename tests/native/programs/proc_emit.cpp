@@ -4,14 +4,19 @@
 //   bulk:N     write N bytes of lines to each output stream, alternating between them
 //   stdin      read standard input to its end, then write "stdin closed\n" to standard output
 //   echo-args  write every later argument to standard output, each on its own line, and stop
+//   sleep:N    wait N seconds
 //   exit:N     exit with code N (default exit code 0)
+
+#include "support/test_platform.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -59,6 +64,7 @@ void write_bulk(size_t total) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qlm::test::use_binary_standard_streams();
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg.starts_with("out:")) {
@@ -78,6 +84,8 @@ int main(int argc, char** argv) {
         write_all(STDOUT_FILENO, "\n");
       }
       return 0;
+    } else if (arg.starts_with("sleep:")) {
+      std::this_thread::sleep_for(std::chrono::seconds(std::stoul(std::string(arg.substr(6)))));
     } else if (arg.starts_with("exit:")) {
       return std::atoi(std::string(arg.substr(5)).c_str());
     } else {

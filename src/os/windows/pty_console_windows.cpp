@@ -1,0 +1,189 @@
+// Windows pseudo-console (ConPTY): the console and its two pipes. The console's output arrives
+// on a named pipe read with overlapped I/O, so a blocked read can be interrupted from another
+// thread; its input is an ordinary pipe.
+
+#include "os/windows/process_start.h"
+#include "os/windows/pty_windows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace qlm::os::windows {
+
+PseudoConsole::~PseudoConsole() {
+  if (handle == nullptr) return;
+  // Closing can wait until the console host has written its last output (and Wine waits for
+  // the host to end): never on the caller's thread, which may hold the registry's lock.
+  HPCON console = handle;
+  try {
+    std::thread([console] { ::ClosePseudoConsole(console); }).detach();
+  } catch (const std::system_error&) {
+    ::ClosePseudoConsole(console);
+  }
+}
+
+namespace {
+
+HRESULT resize_console(HPCON console, PtySize size) {
+  return ::ResizePseudoConsole(console, COORD{static_cast<SHORT>(size.cols), static_cast<SHORT>(size.rows)});
+}
+
+class WindowsReader final : public PtyReader {
+ public:
+  WindowsReader(UniqueHandle pipe, UniqueHandle done, UniqueHandle wake)
+      : pipe_(std::move(pipe)), done_(std::move(done)), wake_(std::move(wake)) {}
+
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    if (::WaitForSingleObject(wake_.get(), 0) == WAIT_OBJECT_0) return 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = done_.get();
+    DWORD count = 0;
+    if (!::ReadFile(pipe_.get(), buffer, static_cast<DWORD>(size), &count, &overlapped)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_BROKEN_PIPE) return 0;  // the console closed its end
+      if (error != ERROR_IO_PENDING) return -1;
+      const HANDLE waits[2] = {done_.get(), wake_.get()};
+      if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        ::CancelIoEx(pipe_.get(), &overlapped);
+        ::GetOverlappedResult(pipe_.get(), &overlapped, &count, TRUE);  // the buffer is ours again
+        return 0;
+      }
+      if (!::GetOverlappedResult(pipe_.get(), &overlapped, &count, FALSE)) {
+        return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+      }
+    }
+    return count;  // a console never writes zero bytes, so 0 only means end of stream
+  }
+
+  void interrupt() override { ::SetEvent(wake_.get()); }
+
+ private:
+  UniqueHandle pipe_;
+  UniqueHandle done_;  // the read's completion
+  UniqueHandle wake_;  // set by interrupt(); stays set
+};
+
+class WindowsWriter final : public PtyWriter {
+ public:
+  explicit WindowsWriter(UniqueHandle pipe) : pipe_(std::move(pipe)) {}
+
+  Outcome<void> write_all(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+      if (!::WriteFile(pipe_.get(), bytes.data(), chunk, &written, nullptr)) {
+        return Outcome<void>::error(error_text(::GetLastError()));
+      }
+      bytes.remove_prefix(written);
+    }
+    return Outcome<void>::ok();
+  }
+
+ private:
+  UniqueHandle pipe_;
+};
+
+class WindowsMaster final : public PtyMaster {
+ public:
+  WindowsMaster(std::shared_ptr<PseudoConsole> console, UniqueHandle output, UniqueHandle input)
+      : console_(std::move(console)), output_(std::move(output)), input_(std::move(input)) {}
+
+  Outcome<void> resize(PtySize size) override {
+    const HRESULT result = resize_console(console_->handle, size);
+    if (FAILED(result)) return Outcome<void>::error(error_text(static_cast<DWORD>(result)));
+    return Outcome<void>::ok();
+  }
+
+  // The console host turns Ctrl+C into a control event and discards nothing: no key here makes
+  // held output go away.
+  PtyInterruptKeys interrupt_keys() override { return {}; }
+
+  Outcome<std::shared_ptr<PtyReader>> clone_reader() override {
+    using Out = Outcome<std::shared_ptr<PtyReader>>;
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), output_.get(), ::GetCurrentProcess(), &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS)) {
+      return Out::error(error_text(::GetLastError()));
+    }
+    UniqueHandle pipe(copy);
+    UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle wake(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done || !wake) return Out::error(error_text(::GetLastError()));
+    return Out::ok(std::make_shared<WindowsReader>(std::move(pipe), std::move(done), std::move(wake)));
+  }
+
+  Outcome<std::unique_ptr<PtyWriter>> take_writer() override {
+    using Out = Outcome<std::unique_ptr<PtyWriter>>;
+    if (!input_) return Out::error("the terminal's input was already taken");
+    return Out::ok(std::make_unique<WindowsWriter>(std::move(input_)));
+  }
+
+ private:
+  std::shared_ptr<PseudoConsole> console_;
+  UniqueHandle output_;  // read end of the console's output
+  UniqueHandle input_;   // write end of the console's input, until taken
+};
+
+// The console's output pipe: a named pipe (anonymous pipes have no overlapped I/O) with a name
+// of this process's own; the first instance only, never a client from another machine.
+DWORD make_output_pipe(UniqueHandle& read_end, UniqueHandle& write_end) {
+  static std::atomic<unsigned> counter{0};
+  const std::wstring name = L"\\\\.\\pipe\\qlm-pty-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(counter.fetch_add(1));
+  read_end.reset(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                    0, 65536, 0, nullptr));
+  if (!read_end) return ::GetLastError();
+  write_end.reset(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!write_end) return ::GetLastError();
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace qlm::os::windows
+
+namespace qlm::os {
+
+using namespace windows;
+
+Outcome<PtyPair> open_pty(PtySize size) {
+  using Out = Outcome<PtyPair>;
+  UniqueHandle output_read, output_write, input_read, input_write;
+  if (const DWORD error = make_output_pipe(output_read, output_write); error != 0) return Out::error(error_text(error));
+  if (const DWORD error = make_pipe(input_read, input_write, false, false); error != 0) {
+    return Out::error(error_text(error));
+  }
+  auto console = std::make_shared<PseudoConsole>();
+  const HRESULT created = ::CreatePseudoConsole(COORD{static_cast<SHORT>(size.cols), static_cast<SHORT>(size.rows)},
+                                                input_read.get(), output_write.get(), 0, &console->handle);
+  if (FAILED(created)) {
+    console->handle = nullptr;
+    return Out::error(error_text(static_cast<DWORD>(created)));
+  }
+  // The console holds its own copies of its pipe ends.
+  input_read.reset();
+  output_write.reset();
+  PtyPair pair;
+  pair.slave = make_pty_slave(console);
+  pair.master = std::make_unique<WindowsMaster>(std::move(console), std::move(output_read), std::move(input_write));
+  return Out::ok(std::move(pair));
+}
+
+std::string pty_default_shell() {
+  const wchar_t* name = L"COMSPEC";
+  const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (size > 0) {
+    std::wstring value(size, L'\0');
+    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
+    if (value.find_first_not_of(L" \t\r\n\f\v") != std::wstring::npos) return narrow(value);
+  }
+  return "powershell.exe";
+}
+
+Outcome<std::string> pty_process_cwd(uint32_t) {
+  return Outcome<std::string>::error("CWD detection not supported on Windows");
+}
+
+}  // namespace qlm::os

@@ -1,0 +1,710 @@
+// Terminal sessions on real shells and real POSIX pseudo-terminals: what only POSIX can show
+// (signals, zombies, descriptors, terminal modes, /proc). The cases every platform shares are
+// in pty_test.cpp.
+//
+// Every test sets SHELL to /bin/sh (the shell-lookup tests excepted) and gives the shell a
+// known prompt. Expected output is awaited by polling read_pty against a deadline; nothing
+// sleeps in place of an assertion.
+
+#include "commands/pty/pty_commands.h"
+#include "commands/pty/pty_interrupt.h"
+#include "commands/pty/pty_map.h"
+#include "commands/pty/pty_output.h"
+#include "common/utf8.h"
+#include "os/pty.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qlm::pty {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kTimeout = 30s;
+const std::string kEuro = "\xE2\x82\xAC";
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kTimeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return done();
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+long status_field(const std::string& key) {  // a number from /proc/self/status
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  }
+  return -1;
+}
+
+int open_fd_count() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (const dirent* e = readdir(dir)) {
+    if (e->d_name[0] != '.') ++count;
+  }
+  closedir(dir);
+  return count - 1;  // the directory stream itself
+}
+
+std::string link_target(const std::string& path) {
+  std::error_code ec;
+  const auto target = fs::read_symlink(path, ec);
+  return ec ? std::string() : target.string();
+}
+
+char process_state(pid_t pid) {  // 0 when the process is gone
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return 0;
+  return stat[close + 2];
+}
+
+// Gone, or a zombie waiting for a reaper that is not us (an orphan belongs to init).
+bool process_ended(pid_t pid) {
+  const char state = process_state(pid);
+  return state == 0 || state == 'Z' || state == 'X';
+}
+
+// True when this process has no child processes at all (and so no zombie child). Reaps nothing.
+bool no_children() {
+  siginfo_t info{};
+  const int r = waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT);
+  return r == -1 && errno == ECHILD;
+}
+
+// SIGKILLs every process of session `sid` (a test's emergency exit).
+void kill_session_processes(pid_t sid) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0, pgrp = 0, session = 0;
+    if (fields >> state >> ppid >> pgrp >> session && session == sid) kill(std::stoi(name), SIGKILL);
+  }
+}
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Restores an environment variable when it goes out of scope.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) saved_ = v;
+  }
+  ~EnvGuard() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+struct Read {
+  bool ok = false;
+  std::string error;
+  std::string output;
+  bool running = true;
+  Json status;
+};
+
+Read read_once(PtyMap& map, uint32_t id) {
+  const CommandResult r = read_pty(map, id);
+  Read read;
+  read.ok = r.is_ok();
+  if (!read.ok) {
+    read.error = r.error_text();
+    return read;
+  }
+  read.output = r.value().at("output").get<std::string>();
+  read.running = r.value().at("running").get<bool>();
+  read.status = r.value().at("statusMessage");
+  return read;
+}
+
+// Threads of the process before any session existed (sanitizer runtimes may add their own).
+const long kBaseThreads = status_field("Threads");
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SHELL", "/bin/sh", 1);
+    // Reader threads of earlier tests' sessions end on their own, shortly after kill_pty; let
+    // them go so this test's thread and descriptor counts start from a quiet process.
+    wait_until([] { return status_field("Threads") <= kBaseThreads; }, 10s);
+  }
+
+  void TearDown() override {
+    for (uint32_t id : spawned_) kill_pty(map_, id);
+  }
+
+  uint32_t spawn(uint16_t cols = 80, uint16_t rows = 24) {
+    const CommandResult r = spawn_pty(map_, cols, rows);
+    EXPECT_TRUE(r.is_ok()) << r.error_text();
+    if (!r.is_ok()) return 0;
+    const auto id = r.value().get<uint32_t>();
+    spawned_.push_back(id);
+    return id;
+  }
+
+  void write(uint32_t id, const std::string& data) {
+    const CommandResult r = write_pty(map_, id, data);
+    ASSERT_TRUE(r.is_ok()) << r.error_text();
+  }
+
+  // Reads (accumulating into seen_[id]) until `needle` appears after `from`; answers the
+  // position just past it.
+  size_t read_until(uint32_t id, const std::string& needle, size_t from = 0) {
+    std::string& seen = seen_[id];
+    size_t at = std::string::npos;
+    const bool found = wait_until([&] {
+      const Read r = read_once(map_, id);
+      EXPECT_TRUE(r.ok) << r.error;
+      seen += r.output;
+      at = seen.find(needle, from);
+      return at != std::string::npos || !r.ok;
+    });
+    EXPECT_TRUE(found && at != std::string::npos) << "no '" << needle << "' in: " << seen.substr(from);
+    return at == std::string::npos ? seen.size() : at + needle.size();
+  }
+
+  // Sets a known prompt and waits until the shell sits at it.
+  size_t ready(uint32_t id) {
+    write(id, "PS1='qlm> '; echo READY_$((40+2))\n");
+    const size_t after = read_until(id, "READY_42\r\n");
+    return read_until(id, "qlm> ", after);
+  }
+
+  // Reads until the shell is found ended; answers that read.
+  Read read_until_ended(uint32_t id) {
+    Read last;
+    const bool ended = wait_until([&] {
+      last = read_once(map_, id);
+      EXPECT_TRUE(last.ok) << last.error;
+      seen_[id] += last.output;
+      return !last.running || !last.ok;
+    });
+    EXPECT_TRUE(ended);
+    return last;
+  }
+
+  // Waits until nobody reading has let the session's buffer fill to its high-water mark.
+  bool fills_to_mark(uint32_t id) {
+    PtyOutput* output = map_.sessions.at(id).output.buffer();
+    return wait_until([&] {
+      std::lock_guard lock(output->mutex);
+      return output->text.size() >= kPtyOutputHighWater;
+    });
+  }
+
+  pid_t shell_pid(uint32_t id) {
+    write(id, "echo PID=$$=DIP_$((1+1))\n");
+    const size_t end = read_until(id, "=DIP_2\r\n");
+    const std::string& seen = seen_[id];
+    const size_t start = seen.rfind("PID=", end);
+    return static_cast<pid_t>(std::stol(seen.substr(start + 4)));
+  }
+
+  PtyMap map_;
+  std::vector<uint32_t> spawned_;
+  std::unordered_map<uint32_t, std::string> seen_;
+};
+
+// ---- ids and unknown ids ----
+
+// The first session a process opens is numbered 1: asked of a fresh copy of this program, as
+// the other tests here open sessions of their own.
+TEST(PtyIds, FirstSessionOfAProcessIsNumberedOne) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes the program: no session yet
+  EXPECT_EXIT(
+      {
+        setenv("SHELL", "/bin/sh", 1);
+        PtyMap map;
+        const CommandResult r = spawn_pty(map, 80, 24);
+        const bool numbered_one = r.is_ok() && r.value().get<uint32_t>() == 1;
+        if (r.is_ok()) kill_pty(map, r.value().get<uint32_t>());
+        std::_Exit(numbered_one ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST_F(PtyTest, KillTwice) {
+  const uint32_t id = spawn();
+  const pid_t pid = shell_pid(id);
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_TRUE(process_ended(pid));
+  EXPECT_EQ(process_state(pid), 0) << "the shell must have been reaped";
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_EQ(read_pty(map_, id).error_text(), "PTY session " + std::to_string(id) + " not found");
+}
+
+// ---- reading and writing ----
+
+TEST_F(PtyTest, ShellKilledBySignalGetsSignalText) {
+  const uint32_t id = spawn();
+  ready(id);
+  write(id, "kill -KILL $$\n");
+  const Read ended = read_until_ended(id);
+  EXPECT_EQ(ended.status, "Terminated by signal 9 (SIGKILL)");
+}
+
+TEST_F(PtyTest, KillAfterExitOnlyCollectsTheShell) {
+  const uint32_t id = spawn();
+  const pid_t pid = shell_pid(id);
+  write(id, "exit 5\n");
+  // The shell ends unnoticed (no read_pty): it is our zombie until kill_pty collects it.
+  ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'Z'; }));
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_EQ(process_state(pid), 0);
+  EXPECT_TRUE(map_.sessions.empty());
+  EXPECT_TRUE(no_children());
+}
+
+TEST_F(PtyTest, EnvironmentNamesTheWidget) {
+  const uint32_t id = spawn();
+  write(id, "echo \"T=$TERM C=$COLORTERM\"\n");
+  read_until(id, "T=xterm-256color C=truecolor\r\n");
+}
+
+TEST_F(PtyTest, SizeAtSpawnAndResize) {
+  const uint32_t id = spawn(120, 30);
+  write(id, "echo \"S=$(stty size)=Z\"\n");
+  read_until(id, "S=30 120=Z\r\n");
+  ASSERT_TRUE(resize_pty(map_, id, 100, 40).is_ok());
+  write(id, "echo \"S=$(stty size)=Z\"\n");
+  read_until(id, "S=40 100=Z\r\n");
+}
+
+// ---- UTF-8 across reads ----
+
+
+TEST_F(PtyTest, MultibyteCharactersSplitAcrossReadBoundariesArriveIntact) {
+  const uint32_t id = spawn();
+  const size_t from = ready(id);
+  // 4095 ASCII bytes then a 3-byte character, twice; then 100000 euro signs in one line
+  // (4096 is not a multiple of 3, so full reads cut characters again and again). The command
+  // line names the character only by octal escapes, so its echo holds none.
+  write(id,
+        "e=$(printf '\\342\\202\\254'); printf \"%4095s$e%4095s$e\" '' ''; "
+        "yes \"$e\" | head -n 100000 | tr -d '\\n'; echo; echo DONE_$((6*7))\n");
+  const size_t end = read_until(id, "DONE_42\r\n", from);
+  const std::string text = seen_[id].substr(from, end - from);
+  size_t euros = 0;
+  for (size_t at = text.find(kEuro); at != std::string::npos; at = text.find(kEuro, at + kEuro.size())) ++euros;
+  EXPECT_EQ(euros, 100002u);
+  EXPECT_EQ(seen_[id].find(kReplacement), std::string::npos);
+  EXPECT_NE(text.find(std::string(4095, ' ') + kEuro + std::string(4095, ' ') + kEuro), std::string::npos);
+}
+
+// ---- bounded buffer, backpressure ----
+
+TEST_F(PtyTest, UnreadFloodKeepsMemoryBoundedAndLosesNothing) {
+  const uint32_t id = spawn();
+  const size_t from = ready(id);
+  const long rss_before = status_field("VmRSS");
+  // Nobody reads while `yes` floods: first until the buffer reaches its mark, then for a few
+  // seconds more, in which an unbounded buffer would have grown by far more.
+  write(id, "yes\n");
+  ASSERT_TRUE(fills_to_mark(id));
+  std::this_thread::sleep_for(3s);
+  const long rss_after = status_field("VmRSS");
+  EXPECT_LT(rss_after - rss_before, 48 * 1024) << "kB before " << rss_before << ", after " << rss_after;
+  const Read flood = read_once(map_, id);
+  ASSERT_TRUE(flood.ok);
+  EXPECT_GE(flood.output.size(), kPtyOutputHighWater);
+  EXPECT_LE(flood.output.size(), kPtyOutputHighWater + 4 * kPtyReadBlock);
+  EXPECT_TRUE(flood.running);
+
+  // Reading resumes: the flood keeps coming until interrupted, and the session carries on.
+  write(id, "\x03");
+  write(id, "echo AFTER_$((1+1))\n");
+  const size_t after = read_until(id, "AFTER_2\r\n", from);
+  read_until(id, "qlm> ", after);
+}
+
+TEST_F(PtyTest, CountedSequenceSurvivesBackpressureWithoutLoss) {
+  const uint32_t id = spawn();
+  const size_t from = ready(id);
+  constexpr long kCount = 1000000;  // about 7.9 MB through the terminal: well over the bound
+  const long rss_before = status_field("VmRSS");
+  write(id, "seq 1 " + std::to_string(kCount) + "; echo END_$((6*7))\n");
+  std::this_thread::sleep_for(2s);  // nobody reads: seq must block, not fill memory
+  EXPECT_LT(status_field("VmRSS") - rss_before, 48 * 1024);
+  const Read held = read_once(map_, id);
+  ASSERT_TRUE(held.ok);
+  EXPECT_LE(held.output.size(), kPtyOutputHighWater + 4 * kPtyReadBlock);
+  seen_[id] += held.output;
+  EXPECT_EQ(seen_[id].find("END_42\r\n", from), std::string::npos) << "seq was not held back";
+
+  const size_t end = read_until(id, "END_42\r\n", from);
+  std::istringstream lines(seen_[id].substr(from, end - from));
+  std::string line;
+  long expected = 1;
+  bool in_order = true;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::stol(line) != expected) {
+      in_order = false;
+      ADD_FAILURE() << "expected " << expected << ", got " << line;
+      break;
+    }
+    ++expected;
+  }
+  EXPECT_TRUE(in_order);
+  EXPECT_EQ(expected - 1, kCount);
+}
+
+TEST_F(PtyTest, LargePasteIntoAProgramThatEchoesDoesNotDeadlock) {
+  const uint32_t id = spawn();
+  const size_t from = ready(id);
+  const pid_t shell = shell_pid(id);
+  // tr's copy is told apart from the terminal's echo by its case, so only the copy is checked:
+  // while output is backed up the kernel drops echo it has no room for, and the two interleave.
+  write(id, "tr a-z A-Z\n");
+  const size_t started = read_until(id, "tr a-z A-Z\r\n", from);
+  // 3 MB of input that tr (and the terminal's echo) turn into over 6 MB of output, written
+  // in one write_pty with nobody reading: tr must get its output out to read more input.
+  constexpr int kLines = 30000;
+  std::string paste;
+  for (int i = 0; i < kLines; ++i) paste += std::string(99, 'p') + "\n";
+  paste += "last_pasted_line\n";
+  auto writing = std::async(std::launch::async, [&] { return write_pty(map_, id, paste); });
+  if (writing.wait_for(60s) != std::future_status::ready) {
+    kill_session_processes(shell);  // unblock the write so the test can end
+    FAIL() << "write_pty stayed blocked";
+  }
+  const CommandResult written = writing.get();
+  EXPECT_TRUE(written.is_ok()) << written.error_text();
+  write(id, "\x04");
+  const size_t prompt = read_until(id, "qlm> ", started);
+  std::string copy;
+  for (size_t at = started; at < prompt; ++at) {
+    const char c = seen_[id][at];
+    if (c >= 'A' && c <= 'Z') copy += c;
+  }
+  EXPECT_TRUE(copy == std::string(99 * kLines, 'P') + "LASTPASTEDLINE")
+      << "tr's copy holds " << copy.size() << " letters, not every pasted line in order";
+  write(id, "echo PASTED_$((2*3))\n");
+  read_until(id, "PASTED_6\r\n", prompt);
+}
+
+TEST_F(PtyTest, KillWakesAReaderWaitingForSpace) {
+  const long threads_before = status_field("Threads");
+  const uint32_t id = spawn();
+  ready(id);
+  write(id, "yes\n");
+  ASSERT_TRUE(fills_to_mark(id));
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
+  EXPECT_TRUE(no_children());
+}
+
+// ---- interrupt keys ----
+
+TEST_F(PtyTest, InterruptDuringAFloodDiscardsHeldOutputUnlessTheTerminalKeepsIt) {
+  const struct {
+    const char* setting;
+    bool discards;
+  } cases[] = {{"", true}, {"stty noflsh; ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const uint32_t id = spawn();
+    ready(id);
+    write(id, std::string(c.setting) + "yes\n");
+    ASSERT_TRUE(fills_to_mark(id));
+    const size_t from = seen_[id].size();
+    write(id, "\x03");
+    const size_t prompt = read_until(id, "qlm> ", from);
+    // What still arrives once the held output is discarded is what yes wrote before the
+    // signal reached it: a few blocks, not a high-water mark's worth.
+    if (c.discards) {
+      EXPECT_LT(prompt - from, kPtyOutputHighWater / 4);
+    } else {
+      EXPECT_GE(prompt - from, kPtyOutputHighWater);
+    }
+    write(id, "echo AFTER_$((1+1))\n");
+    read_until(id, "AFTER_2\r\n", prompt);
+    EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  }
+}
+
+// ---- ending sessions ----
+
+TEST_F(PtyTest, KillEndsBackgroundJobsOfTheSession) {
+  const uint32_t id = spawn();
+  ready(id);
+  write(id, "sleep 1000 & echo BG=$!=GB_$((1+1))\n");
+  const size_t end = read_until(id, "=GB_2\r\n");
+  const size_t start = seen_[id].rfind("BG=", end);
+  const pid_t job = static_cast<pid_t>(std::stol(seen_[id].substr(start + 3)));
+  const pid_t shell = shell_pid(id);
+  ASSERT_FALSE(process_ended(job));
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_EQ(process_state(shell), 0);
+  EXPECT_TRUE(wait_until([&] { return process_ended(job); }));
+  EXPECT_TRUE(no_children());
+}
+
+TEST_F(PtyTest, EndingAllSessionsEndsEveryShellAndItsJobs) {
+  const uint32_t a = spawn();
+  const uint32_t b = spawn();
+  ready(a);
+  ready(b);
+  write(a, "sleep 1000 & echo BG=$!=GB_$((1+1))\n");
+  const size_t end = read_until(a, "=GB_2\r\n");
+  const size_t start = seen_[a].rfind("BG=", end);
+  const pid_t job = static_cast<pid_t>(std::stol(seen_[a].substr(start + 3)));
+  const pid_t shells[] = {shell_pid(a), shell_pid(b)};
+  ASSERT_FALSE(process_ended(job));
+
+  EXPECT_EQ(end_pty_sessions(map_), 2u);
+  EXPECT_TRUE(map_.sessions.empty());
+  for (const pid_t shell : shells) EXPECT_EQ(process_state(shell), 0) << shell;
+  EXPECT_TRUE(wait_until([&] { return process_ended(job); }));
+  EXPECT_TRUE(no_children());
+  EXPECT_EQ(read_pty(map_, a).error_text(), "PTY session " + std::to_string(a) + " not found");
+  EXPECT_EQ(end_pty_sessions(map_), 0u);
+
+  // Ids keep rising; the next page's sessions work as before.
+  const uint32_t c = spawn();
+  EXPECT_EQ(c, b + 1);
+  write(c, "echo again_$((6*7))\n");
+  read_until(c, "again_42\r\n");
+}
+
+TEST_F(PtyTest, ShellIgnoringHangupIsKilled) {
+  const uint32_t id = spawn();
+  ready(id);
+  write(id, "trap '' HUP; echo TRAPPED_$((1+2))\n");
+  read_until(id, "TRAPPED_3\r\n");
+  const pid_t shell = shell_pid(id);
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_EQ(process_state(shell), 0);
+  EXPECT_TRUE(no_children());
+}
+
+TEST_F(PtyTest, ReaderThreadEndsEvenWhileAProcessKeepsTheTerminalOpen) {
+  const long threads_before = status_field("Threads");
+  const int fds_before = open_fd_count();
+  const uint32_t id = spawn();
+  ready(id);
+  // A job that ignores the hang-up and keeps the terminal open past kill_pty.
+  // It reports its id only once it ignores SIGHUP.
+  write(id, "sh -c 'trap \"\" HUP; echo HOLD=$$=DLOH_$((1+1)); exec sleep 1000' &\n");
+  const size_t end = read_until(id, "=DLOH_2\r\n");
+  const size_t start = seen_[id].rfind("HOLD=", end);
+  const pid_t holder = static_cast<pid_t>(std::stol(seen_[id].substr(start + 5)));
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }))
+      << status_field("Threads") << " threads, " << threads_before << " before";
+  EXPECT_TRUE(wait_until([&] { return open_fd_count() == fds_before; }));
+  EXPECT_FALSE(process_ended(holder));
+  kill(holder, SIGKILL);
+}
+
+TEST_F(PtyTest, HundredsOfSpawnKillCyclesLeakNothing) {
+  const int fds_before = open_fd_count();
+  const long threads_before = status_field("Threads");
+  for (int i = 0; i < 300; ++i) {
+    const uint32_t id = spawn();
+    ASSERT_NE(id, 0u);
+    if (i % 3 == 0) ready(id);           // a shell at its prompt
+    if (i % 3 == 1) write(id, "exit\n");  // a shell that may or may not have ended yet
+    ASSERT_TRUE(kill_pty(map_, id).is_ok());
+  }
+  EXPECT_TRUE(map_.sessions.empty());
+  EXPECT_TRUE(no_children()) << "a shell was left unreaped";
+  EXPECT_TRUE(wait_until([&] { return open_fd_count() == fds_before; }))
+      << open_fd_count() << " descriptors open, " << fds_before << " before";
+  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
+}
+
+TEST_F(PtyTest, AShellHoldsOnlyItsOwnTerminal) {
+  const uint32_t first = spawn();
+  ready(first);
+  const uint32_t second = spawn();
+  const pid_t shell = shell_pid(second);
+  const std::string fd_dir = "/proc/" + std::to_string(shell) + "/fd";
+  const std::string terminal = link_target(fd_dir + "/0");
+  ASSERT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << terminal;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(fd_dir)) {
+    const std::string target = link_target(entry.path());
+    // Its own terminal, or /dev/tty (which is that same terminal: the controlling one).
+    EXPECT_TRUE(target == terminal || target == "/dev/tty") << entry.path() << " -> " << target;
+    ++count;
+  }
+  EXPECT_GE(count, 3);
+}
+
+TEST_F(PtyTest, EveryDescriptorOfASessionIsCloseOnExec) {
+  ready(spawn());
+  ready(spawn());
+  int session_fds = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    if (fd < 3) continue;  // the test's own standard streams may be a terminal
+    const std::string target = link_target(entry.path());
+    if (target == "/dev/ptmx" || target.rfind("/dev/pts/", 0) == 0 || target == "anon_inode:[eventfd]" ||
+        target == "anon_inode:[pidfd]") {
+      ++session_fds;
+      const int flags = fcntl(fd, F_GETFD);
+      EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC)) << fd << " -> " << target;
+    }
+  }
+  EXPECT_GE(session_fds, 10) << "terminal, reader, writer, wake-up and pidfd of two sessions";
+}
+
+// ---- working directory ----
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qlm-pty-XXXXXX").string();
+    path_ = fs::canonical(mkdtemp(pattern.data())).string();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(PtyTest, CwdStartsAtHomeAndFollowsCd) {
+  EnvGuard home_guard("HOME");
+  TempDir home, elsewhere;
+  setenv("HOME", home.path().c_str(), 1);
+  const uint32_t id = spawn();
+  ready(id);
+  const CommandResult start = get_pty_cwd(map_, id);
+  ASSERT_TRUE(start.is_ok()) << start.error_text();
+  EXPECT_EQ(start.value(), home.path());
+
+  write(id, "cd '" + elsewhere.path() + "' && echo MOVED_$((2+2))\n");
+  read_until(id, "MOVED_4\r\n");
+  const CommandResult moved = get_pty_cwd(map_, id);
+  ASSERT_TRUE(moved.is_ok()) << moved.error_text();
+  EXPECT_EQ(moved.value(), elsewhere.path());
+}
+
+TEST_F(PtyTest, CwdIsTheHostsWhenHomeIsNoDirectory) {
+  EnvGuard home_guard("HOME");
+  setenv("HOME", "/nonexistent/qlm-home", 1);
+  const uint32_t id = spawn();
+  ready(id);
+  const CommandResult cwd = get_pty_cwd(map_, id);
+  ASSERT_TRUE(cwd.is_ok()) << cwd.error_text();
+  EXPECT_EQ(cwd.value(), fs::current_path().string());
+}
+
+TEST_F(PtyTest, DeletedCwdIsAClearError) {
+  auto gone = std::make_unique<TempDir>();
+  const std::string path = gone->path();
+  const uint32_t id = spawn();
+  ready(id);
+  write(id, "cd '" + path + "' && echo IN_$((3+3))\n");
+  read_until(id, "IN_6\r\n");
+  gone.reset();
+  const CommandResult cwd = get_pty_cwd(map_, id);
+  ASSERT_FALSE(cwd.is_ok());
+  EXPECT_NE(cwd.error_text().find("was deleted: " + path), std::string::npos) << cwd.error_text();
+}
+
+// ---- shell lookup ----
+
+std::string login_shell() {
+  const passwd* entry = getpwuid(getuid());
+  if (entry != nullptr && entry->pw_shell != nullptr && std::string(entry->pw_shell).find_first_not_of(" \t") != std::string::npos) {
+    return entry->pw_shell;
+  }
+  return "/bin/sh";
+}
+
+TEST_F(PtyTest, ShellLookupOrder) {
+  EnvGuard guard("SHELL");
+  setenv("SHELL", "/bin/sh", 1);
+  EXPECT_EQ(os::pty_default_shell(), "/bin/sh");
+  setenv("SHELL", " /bin/sh", 1);  // not blank: used unchanged
+  EXPECT_EQ(os::pty_default_shell(), " /bin/sh");
+  setenv("SHELL", " \t ", 1);  // blank: the account's login shell
+  EXPECT_EQ(os::pty_default_shell(), login_shell());
+  unsetenv("SHELL");
+  EXPECT_EQ(os::pty_default_shell(), login_shell());
+}
+
+TEST_F(PtyTest, BlankShellStartsTheLoginShell) {
+  EnvGuard guard("SHELL");
+  setenv("SHELL", "  ", 1);
+  const uint32_t id = spawn();
+  // Read the pid from the registry: the account's real shell may take long to start (profile
+  // scripts), and which program runs is all this test is about.
+  pid_t pid;
+  {
+    std::lock_guard lock(map_.mutex);
+    pid = static_cast<pid_t>(*map_.sessions.at(id).child->pid());
+  }
+  EXPECT_EQ(fs::canonical("/proc/" + std::to_string(pid) + "/exe"), fs::canonical(login_shell()));
+}
+
+TEST_F(PtyTest, MissingShellLeavesNoDescriptorOrChild) {
+  EnvGuard guard("SHELL");
+  setenv("SHELL", "/nonexistent/qlm-shell", 1);
+  const uint32_t next = NEXT_PTY_ID.load();
+  const int fds_before = open_fd_count();
+  const CommandResult r = spawn_pty(map_, 80, 24);
+  ASSERT_FALSE(r.is_ok());
+  EXPECT_EQ(r.error_text(), "Failed to spawn shell `/nonexistent/qlm-shell`: " + errno_text(ENOENT));
+  EXPECT_EQ(NEXT_PTY_ID.load(), next);
+  EXPECT_EQ(open_fd_count(), fds_before);
+  EXPECT_TRUE(no_children());
+}
+
+
+}  // namespace
+}  // namespace qlm::pty
