@@ -23,6 +23,7 @@ const { values: options } = parseArgs({
     "idle-seconds": { type: "string" },
     "flood-seconds": { type: "string" },
     keys: { type: "string" },
+    interrupts: { type: "string" },
     "class-steps": { type: "string" },
   },
 });
@@ -35,6 +36,8 @@ const settings = {
   idleSeconds: number("idle-seconds", 60, 15),
   floodSeconds: number("flood-seconds", 60, 10),
   keys: number("keys", 200, 40),
+  interrupts: number("interrupts", 10, 3),
+  interruptSeconds: options.quick ? 3 : 10,
   classSteps: number("class-steps", 2_000, 200),
 };
 const only = options.only?.split(",");
@@ -101,7 +104,9 @@ console.log(
 if (sectionLoads.length) console.log(`Sections: ${sectionLoads.join("; ")}`);
 console.log(
   `Runs: ${settings.starts} starts of each program per compositing mode; ${settings.rounds} rounds of the other figures; ` +
-    `idle over ${settings.idleSeconds} s; floods of ${settings.floodSeconds} s; ${settings.keys} keys per echo round; ${settings.classSteps} step changes in the long class\n`,
+    `idle over ${settings.idleSeconds} s; floods of ${settings.floodSeconds} s; ` +
+    `${settings.interrupts} Ctrl+C tries after ${settings.interruptSeconds} s of yes; ${settings.keys} keys per echo round; ` +
+    `${settings.classSteps} step changes in the long class\n`,
 );
 console.log(renderTable(rows));
 if (bundle) console.log(`\n${bundle.table}`);

@@ -13,11 +13,18 @@ import {
   collectInPage,
   directInPage,
   interruptFlood,
+  longestTaskMs,
   makeListingFile,
   mb,
   panelSize,
+  pasteText,
+  pasteThroughPanel,
+  pasteThroughXterm,
+  shellFloodBeside,
+  stopWatchingTasks,
   throughPanel,
   throughXterm,
+  watchTasks,
   widgetScript,
   xtermInstalled,
 } from "./lib/terminal.ts";
@@ -31,6 +38,9 @@ export interface SessionOptions {
   idleSeconds: number;
   floodSeconds: number;
   keys: number;
+  /** Ctrl+C tries, each after `interruptSeconds` of `yes`. */
+  interrupts: number;
+  interruptSeconds: number;
   log: (line: string) => void;
 }
 
@@ -186,7 +196,8 @@ export async function measureSession(options: SessionOptions): Promise<Row[]> {
         `bare doing the same ${engine.cpuPercent.toFixed(2)} %, ${ours.switchesPerSecond.toFixed(0)} switches/s`,
     );
   };
-  const memory: Record<string, Memory[]> = { lobby: [], terminal: [], flood: [], secondFlood: [], bare: [] };
+  const memory: Record<string, Memory[]> = { lobby: [], terminal: [], flood: [], secondFlood: [], thirdFlood: [], bare: [] };
+  const floodTasks: number[][] = [[], [], []];
   const memoryOf = (launched: Launched) => memoryMb(processTree(launched.pid));
   const rows: Row[] = [];
   let signedInHome: string | undefined;
@@ -218,11 +229,14 @@ export async function measureSession(options: SessionOptions): Promise<Row[]> {
         await idleOf("terminal open", program);
         memory.terminal.push(memoryOf(program));
 
-        // Two floods: the first fills the widget's scrollback (bounded) and the engine's heaps;
-        // whatever a flood leaves behind for good shows as growth after the second.
-        for (const after of [memory.flood, memory.secondFlood]) {
+        // Three floods: the first fills the widget's scrollback (bounded) and the engine's heaps;
+        // whatever a flood leaves behind for good shows as growth after the second and third.
+        for (const [index, after] of [memory.flood, memory.secondFlood, memory.thirdFlood].entries()) {
           await typeInTerminal(driver, "yes\n");
+          await watchTasks(driver);
           await pause(floodSeconds * 1000);
+          floodTasks[index].push(await longestTaskMs(driver));
+          await stopWatchingTasks(driver);
           await typeInTerminal(driver, Key.chord(Key.CONTROL, "c"));
           await waitForLastRow(driver, PROMPT, 120_000);
           await typeInTerminal(driver, "clear\n");
@@ -232,7 +246,8 @@ export async function measureSession(options: SessionOptions): Promise<Row[]> {
         const mbText = (m: Memory) => `${m.pss.toFixed(0)} MB (private ${m.private.toFixed(0)})`;
         log(
           `memory: lobby ${mbText(memory.lobby[round])}, terminal ${mbText(memory.terminal[round])}, ` +
-            `after a flood ${mbText(memory.flood[round])}, after another ${mbText(memory.secondFlood[round])}`,
+            `after a flood ${mbText(memory.flood[round])}, a second ${mbText(memory.secondFlood[round])}, a third ${mbText(memory.thirdFlood[round])}; ` +
+            `longest page task during each ${floodTasks.map((list) => `${list[round].toFixed(0)} ms`).join(", ")}`,
         );
       } finally {
         await program.app.stop();
@@ -280,8 +295,23 @@ export async function measureSession(options: SessionOptions): Promise<Row[]> {
     { figure: "Memory, PSS of the process tree: lobby", unit: "MB", values: pss(memory.lobby), target: { text: "≤ 250 MB", atMost: 250 } },
     { figure: "lobby, private pages only", unit: "MB", values: own(memory.lobby), detail: true },
     { figure: "terminal open", unit: "MB", values: pss(memory.terminal), detail: true },
-    { figure: `after a ${floodSeconds} s output flood, screen cleared`, unit: "MB", values: pss(memory.flood), detail: true },
+    { figure: `after a ${floodSeconds} s output flood (yes), screen cleared`, unit: "MB", values: pss(memory.flood), detail: true },
     { figure: "after a second flood", unit: "MB", values: pss(memory.secondFlood), detail: true },
+    { figure: "after a third flood", unit: "MB", values: pss(memory.thirdFlood), target: { text: "≤ 250 MB", atMost: 250 }, detail: true },
+    {
+      figure: "PSS left by the second flood (what a flood adds for good)",
+      unit: "MB",
+      values: pss(memory.secondFlood).map((v, i) => v - pss(memory.flood)[i]),
+      target: { text: "≤ 5 MB", atMost: 5 },
+      detail: true,
+    },
+    {
+      figure: "PSS left by the third flood",
+      unit: "MB",
+      values: pss(memory.thirdFlood).map((v, i) => v - pss(memory.secondFlood)[i]),
+      target: { text: "≤ 5 MB", atMost: 5 },
+      detail: true,
+    },
     {
       figure: "private pages left by the first flood (scrollback filled, heaps grown)",
       unit: "MB",
@@ -289,12 +319,18 @@ export async function measureSession(options: SessionOptions): Promise<Row[]> {
       detail: true,
     },
     {
-      figure: "private pages left by the second flood (what a flood adds for good)",
+      figure: "private pages left by the second and third floods",
       unit: "MB",
-      values: own(memory.secondFlood).map((v, i) => v - own(memory.flood)[i]),
-      target: { text: "≈ 0 (≤ 5 MB)", atMost: 5 },
+      values: own(memory.thirdFlood).map((v, i) => v - own(memory.flood)[i]),
       detail: true,
     },
+    ...floodTasks.map((values, index) => ({
+      figure: `longest page task during the ${["first", "second", "third"][index]} flood`,
+      unit: "ms" as const,
+      values,
+      target: { text: "≤ 50 ms", atMost: 50 },
+      detail: true,
+    })),
     { figure: "bare window (PSS)", unit: "MB", values: pss(memory.bare), detail: true },
   );
 
@@ -305,6 +341,8 @@ export async function measureSession(options: SessionOptions): Promise<Row[]> {
     await waitForText(driver, "Sign out");
     await openSelfPacedTerminal(driver);
     rows.push(...(await measureThroughput(driver, rounds, log)));
+    rows.push(...(await measureInterrupts(driver, options.interrupts, options.interruptSeconds, log)));
+    rows.push(...(await measurePaste(driver, rounds, log)));
     rows.push(...(await measureEcho(driver, rounds, keys, log)));
   } finally {
     await program.app.stop();
@@ -321,32 +359,52 @@ async function measureThroughput(driver: WebDriver, rounds: number, log: (line: 
   const { cols, rows } = await panelSize(driver);
   await collectInPage(driver, file, cols, rows);
   const withXterm = xtermInstalled();
-  const rates = { panel: [] as number[], direct: [] as number[], xterm: [] as number[] };
-  const interrupt = { prompt: [] as number[], probe: [] as number[] };
+  const rates = { panel: [] as number[], direct: [] as number[], beside: [] as number[], xterm: [] as number[] };
+  const tasks = { panel: [] as number[], beside: [] as number[] };
   for (let round = 1; round <= rounds; round++) {
+    await watchTasks(driver);
     rates.panel.push(mb(bytes) / ((await throughPanel(driver, file, round)) / 1000));
+    tasks.panel.push(await longestTaskMs(driver));
     rates.direct.push(mb(bytes) / ((await directInPage(driver, 1 << 20, round, cols)) / 1000));
+    // The fair reference on a machine of two cores: the widget fed in the page while a shell
+    // flood of the same file takes the processor time the panel's shell and reader take.
+    const stopFlood = shellFloodBeside(file);
+    try {
+      await longestTaskMs(driver);
+      rates.beside.push(mb(bytes) / ((await directInPage(driver, 1 << 20, round, cols)) / 1000));
+      tasks.beside.push(await longestTaskMs(driver));
+    } finally {
+      stopFlood();
+    }
+    await stopWatchingTasks(driver);
     if (withXterm) rates.xterm.push(mb(bytes) / ((await throughXterm(file, cols, rows)) / 1000));
-    const flood = await interruptFlood(driver, 10);
-    interrupt.prompt.push(flood.promptMs);
-    interrupt.probe.push(flood.probeMs);
     log(
-      `terminal round ${round}: panel ${rates.panel.at(-1)!.toFixed(1)} MB/s, in-page ${rates.direct.at(-1)!.toFixed(1)} MB/s` +
-        (withXterm ? `, xterm ${rates.xterm.at(-1)!.toFixed(1)} MB/s` : "") +
-        `; yes for 10 s then Ctrl+C: prompt after ${interrupt.prompt.at(-1)!.toFixed(0)} ms, slowest page answer ${interrupt.probe.at(-1)!.toFixed(0)} ms`,
+      `terminal round ${round}: panel ${rates.panel.at(-1)!.toFixed(1)} MB/s (longest page task ${tasks.panel.at(-1)!.toFixed(0)} ms), ` +
+        `in-page ${rates.direct.at(-1)!.toFixed(1)} MB/s, in-page beside a shell flood ${rates.beside.at(-1)!.toFixed(1)} MB/s ` +
+        `(longest task ${tasks.beside.at(-1)!.toFixed(0)} ms)` +
+        (withXterm ? `, xterm ${rates.xterm.at(-1)!.toFixed(1)} MB/s` : ""),
     );
   }
   await typeInTerminal(driver, "clear\n");
   return [
-    { figure: `Terminal throughput, cat of ${mb(bytes).toFixed(0)} MB coloured ls -lR (${cols}×${rows}): panel`, unit: "MB/s", values: rates.panel },
-    { figure: "same widget fed the same text in the page (1 MiB writes)", unit: "MB/s", values: rates.direct, detail: true },
     {
-      figure: "panel / in-page (per round)",
+      figure: `Terminal throughput, cat of ${mb(bytes).toFixed(0)} MB coloured ls -lR (${cols}×${rows}): panel`,
+      unit: "MB/s",
+      values: rates.panel,
+      target: { text: "≥ 13 MB/s", atLeast: 13 },
+    },
+    { figure: "longest page task during the cat", unit: "ms", values: tasks.panel, target: { text: "≤ 50 ms", atMost: 50 }, detail: true },
+    { figure: "reference: same widget fed the same text in the page (1 MiB writes), alone", unit: "MB/s", values: rates.direct, detail: true },
+    { figure: "fair reference: the same, while an equal shell flood runs beside it", unit: "MB/s", values: rates.beside, detail: true },
+    { figure: "longest page task of the fair reference (1 MiB writes)", unit: "ms", values: tasks.beside, detail: true },
+    {
+      figure: "panel / fair reference (per round)",
       unit: "%",
-      values: rates.panel.map((v, i) => (v / rates.direct[i]) * 100),
+      values: rates.panel.map((v, i) => (v / rates.beside[i]) * 100),
       target: { text: "≥ 90 %", atLeast: 90 },
       detail: true,
     },
+    { figure: "panel / in-page alone (per round)", unit: "%", values: rates.panel.map((v, i) => (v / rates.direct[i]) * 100), detail: true },
     { figure: withXterm ? "Debian's xterm, same file and size" : "Debian's xterm: not installed (scripts/setup.sh --bench)", unit: "MB/s", values: rates.xterm, detail: true },
     {
       figure: "panel / xterm (per round)",
@@ -355,8 +413,76 @@ async function measureThroughput(driver: WebDriver, rounds: number, log: (line: 
       target: { text: "≥ 3 ×", atLeast: 3 },
       detail: true,
     },
-    { figure: "yes for 10 s, then Ctrl+C: until the prompt is back", unit: "ms", values: interrupt.prompt, target: { text: "≤ 1000 ms", atMost: 1000 } },
-    { figure: "slowest answer of the page to a script during the flood", unit: "ms", values: interrupt.probe, detail: true },
+  ];
+}
+
+async function measureInterrupts(driver: WebDriver, tries: number, seconds: number, log: (line: string) => void): Promise<Row[]> {
+  const prompt: number[] = [];
+  const probe: number[] = [];
+  const task: number[] = [];
+  for (let i = 1; i <= tries; i++) {
+    const flood = await interruptFlood(driver, seconds);
+    prompt.push(flood.promptMs);
+    probe.push(flood.probeMs);
+    task.push(flood.taskMs);
+    log(
+      `Ctrl+C try ${i}: yes for ${seconds} s, prompt after ${flood.promptMs.toFixed(0)} ms; ` +
+        `slowest page answer ${flood.probeMs.toFixed(0)} ms, longest page task ${flood.taskMs.toFixed(0)} ms`,
+    );
+  }
+  await typeInTerminal(driver, "clear\n");
+  const one = (value: number) => [value];
+  return [
+    {
+      figure: `yes for ${seconds} s, then Ctrl+C, ${tries} tries: until the prompt is back, p50`,
+      unit: "ms",
+      values: one(percentile(prompt, 0.5)),
+    },
+    { figure: "p95", unit: "ms", values: one(percentile(prompt, 0.95)), target: { text: "≤ 300 ms", atMost: 300 }, detail: true },
+    { figure: "max", unit: "ms", values: one(Math.max(...prompt)), target: { text: "≤ 500 ms", atMost: 500 }, detail: true },
+    { figure: "longest page task during each flood (median of the tries)", unit: "ms", values: task, target: { text: "≤ 50 ms", atMost: 50 }, detail: true },
+    { figure: "longest page task over all the tries", unit: "ms", values: one(Math.max(...task)), detail: true },
+    {
+      figure: "slowest answer of the page to a script during each flood",
+      unit: "ms",
+      values: probe,
+      target: { text: "≤ 100 ms", atMost: 100 },
+      detail: true,
+    },
+  ];
+}
+
+async function measurePaste(driver: WebDriver, rounds: number, log: (line: string) => void): Promise<Row[]> {
+  const text = pasteText(1_000_000);
+  const bytes = Buffer.byteLength(text);
+  const withXterm = xtermInstalled();
+  const rates = { panel: [] as number[], xterm: [] as number[] };
+  for (let round = 1; round <= rounds; round++) {
+    rates.panel.push(mb(bytes) / ((await pasteThroughPanel(driver, text)) / 1000));
+    if (withXterm) rates.xterm.push(mb(bytes) / ((await pasteThroughXterm(text)) / 1000));
+    log(`paste round ${round}: panel ${rates.panel.at(-1)!.toFixed(2)} MB/s` + (withXterm ? `, xterm ${rates.xterm.at(-1)!.toFixed(2)} MB/s` : ""));
+  }
+  await typeInTerminal(driver, "clear\n");
+  return [
+    {
+      figure: `Paste of ${mb(bytes).toFixed(1)} MB from the clipboard into cat > file, until the file holds it whole: panel`,
+      unit: "MB/s",
+      values: rates.panel,
+      target: { text: "≥ 1 MB/s", atLeast: 1 },
+    },
+    {
+      figure: withXterm ? "Debian's xterm, same bytes and command (middle click, primary selection)" : "Debian's xterm: not installed (scripts/setup.sh --bench)",
+      unit: "MB/s",
+      values: rates.xterm,
+      detail: true,
+    },
+    {
+      figure: "panel / xterm (per round)",
+      unit: "×",
+      values: rates.xterm.map((v, i) => rates.panel[i] / v),
+      target: { text: "≥ 1 ×", atLeast: 1 },
+      detail: true,
+    },
   ];
 }
 

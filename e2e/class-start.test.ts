@@ -1,7 +1,8 @@
 // A class going live reaches a student who looks elsewhere: with the program's window not active,
 // the instructor console's going-live shows one desktop notification (on a stand-in notification
-// service on a private session bus), the window asks for attention, and activating the
-// notification raises the window into the live classroom. Nothing is shown while the window is
+// service on a private session bus), the window asks for attention (X11), and activating the
+// notification raises the window into the live classroom (under Wayland with the compositor's
+// activation token that the service passes on). Nothing is shown while the window is
 // active, for a class already live when the lobby is drawn, or with the lobby's setting off.
 // Each "none" is followed by a going-live that does notify, so the absence is read at a point the
 // earlier notification would have reached the service by (one page, one bus connection, in order).
@@ -11,6 +12,7 @@ import { before, describe, test } from "node:test";
 import { By, type WebDriver } from "selenium-webdriver";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
 import { InstructorConsole } from "../devcloud/instructor/console.ts";
+import { ON_WAYLAND } from "./display.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { waitInPage } from "./harness.ts";
 import { restoreSeededSession } from "./instructor.ts";
@@ -102,7 +104,14 @@ describe("a class going live while the student looks elsewhere", () => {
     assert.equal(notice.appIcon, "com.quillmont.student");
     assert.equal(notice.hints["desktop-entry"], "com.quillmont.student");
     assert.deepEqual(notice.actions, ["default", "Join"]);
-    assert.equal(windowWantsAttention(), true);
+    if (ON_WAYLAND) {
+      // Wayland has no urgency hint: the program asks to be activated, which wlroots drops as no
+      // input of the student's started it (GNOME and KDE show it as wanting attention); the
+      // window never takes the focus by itself.
+      assert.equal(await driver.executeScript("return document.hasFocus()"), false);
+    } else {
+      assert.equal(windowWantsAttention(), true);
+    }
 
     service.invoke(notice.id, "default");
     await waitInPage(driver, `location.pathname === ${JSON.stringify(LIVE_PATH)}`, 30_000);

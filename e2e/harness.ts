@@ -7,6 +7,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { Builder, type WebDriver } from "selenium-webdriver";
+import { assertDisplay, ON_WAYLAND } from "./display.ts";
 
 export const ROOT = resolve(import.meta.dirname, "..");
 export const BINARY = process.env.QLM_BINARY ?? join(ROOT, "build", "src", "qlm-student");
@@ -73,10 +74,14 @@ function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<
   });
 }
 
-/** The program's environment: its own data folders under `dataHome`, software rendering unless asked. */
+/**
+ * The program's environment: its own data folders under `dataHome`, software rendering unless
+ * asked, and GTK's back end for the journeys' display (under Wayland, no X display at all).
+ */
 function programEnv(dataHome: string, options: StartOptions): Record<string, string | undefined> {
   const env: Record<string, string | undefined> = {
     ...process.env,
+    GDK_BACKEND: ON_WAYLAND ? "wayland" : "x11",
     XDG_DATA_HOME: join(dataHome, "data"),
     XDG_CACHE_HOME: join(dataHome, "cache"),
     XDG_CONFIG_HOME: join(dataHome, "config"),
@@ -84,6 +89,7 @@ function programEnv(dataHome: string, options: StartOptions): Record<string, str
     ...options.env,
   };
   if (options.compositing) delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
+  if (ON_WAYLAND) delete env.DISPLAY;
   return env;
 }
 
@@ -109,7 +115,7 @@ async function attachDriver(target: string, onLog: (chunk: string) => void): Pro
 export async function startApp(options: StartOptions = {}): Promise<App> {
   const started = options.program ?? { binary: BINARY, args: ["--automation"], browserName: "qlm-student" };
   if (!existsSync(started.binary)) throw new Error(`Program not built: ${started.binary}`);
-  if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run under Xvfb (e2e/run.sh)");
+  assertDisplay();
   const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "qlm-e2e-"));
   const port = await freePort();
   const env = programEnv(dataHome, options);
@@ -201,7 +207,7 @@ export async function launchProgram(
   } = {},
 ): Promise<LaunchedProgram> {
   if (!existsSync(BINARY)) throw new Error(`Program not built: ${BINARY}`);
-  if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run under Xvfb (e2e/run.sh)");
+  assertDisplay();
   const dataHome = options.dataHome ?? mkdtempSync(join(tmpdir(), "qlm-e2e-"));
   const target = `127.0.0.1:${await freePort()}`;
   // The shell sets the ignoring and then becomes the program, keeping its process id.

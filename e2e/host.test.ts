@@ -2,14 +2,15 @@
 // overlay, the command bridge and what the page may reach.
 
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { mkdtempSync, readdirSync, readFileSync, existsSync } from "node:fs";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { APP_ORIGIN, BINARY, callBridge, installLinkCatcher, ROOT, startApp, waitFor, waitInPage, type App } from "./harness.ts";
+import { focusProgramWindow, pressKeys, programWindowShown, resizeProgramWindow } from "./display.ts";
+import { APP_ORIGIN, BINARY, callBridge, childProcesses, installLinkCatcher, ROOT, startApp, waitFor, waitInPage, type App } from "./harness.ts";
 
 const DIST = join(ROOT, "dist");
 
@@ -39,10 +40,9 @@ describe("desktop host", () => {
     const title = await callBridge(app.driver, "plugin:window|title");
     assert.deepEqual(title, { ok: true, value: "Quillmont" });
 
-    const windowId = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
-    execFileSync("xdotool", ["windowsize", windowId, "500", "300"]);
+    resizeProgramWindow(500, 300);
     await waitInPage(app.driver, "window.innerWidth === 1000 && window.innerHeight === 600");
-    execFileSync("xdotool", ["windowsize", windowId, "1440", "900"]);
+    resizeProgramWindow(1440, 900);
     await waitInPage(app.driver, "window.innerWidth === 1440 && window.innerHeight === 900");
   });
 
@@ -250,8 +250,7 @@ describe("closing the window", () => {
     assert.equal(session.ok, true);
     const background = await callBridge(app.driver, "spawn_process", { program: "sleep", args: ["30"] });
     assert.equal(background.ok, true);
-    const windowId = execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
-    const hostPid = Number(execFileSync("xdotool", ["getwindowpid", windowId]).toString().trim());
+    const hostPid = app.pid();
 
     await app.stop();
     await waitFor(() => {
@@ -269,10 +268,8 @@ describe("closing the window", () => {
 });
 
 describe("developer tools", () => {
-  // The inspector runs in a web process of its own, which shows up as one more X11 client
-  // leader window named "WebKitWebProcess".
-  const webProcessWindows = () =>
-    execFileSync("xwininfo", ["-root", "-children"]).toString().split("\n").filter((l) => l.includes('"WebKitWebProcess"')).length;
+  // The inspector runs in a web process of its own: one more of the program's web processes.
+  const webProcesses = (program: number) => childProcesses(program, "WebKitWebProces").length;
 
   for (const keys of ["F12", "ctrl+shift+i"]) {
     test(`${keys} opens the web view's developer tools`, async () => {
@@ -282,17 +279,11 @@ describe("developer tools", () => {
         stdio: "ignore",
       });
       try {
-        const windowId = await waitFor(() => {
-          try {
-            return execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(program.pid), "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
-          } catch {
-            return undefined;
-          }
-        }, "the main window");
-        const before = await waitFor(() => webProcessWindows() || undefined, "the page's web process");
-        execFileSync("xdotool", ["windowfocus", "--sync", windowId]);
-        execFileSync("xdotool", ["key", keys]);
-        await waitFor(() => webProcessWindows() > before || undefined, "the inspector's web process");
+        await waitFor(() => programWindowShown(program.pid) || undefined, "the main window");
+        const before = await waitFor(() => webProcesses(program.pid!) || undefined, "the page's web process");
+        focusProgramWindow(program.pid);
+        pressKeys(keys);
+        await waitFor(() => webProcesses(program.pid!) > before || undefined, "the inspector's web process");
       } finally {
         program.kill("SIGTERM");
       }

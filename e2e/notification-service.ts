@@ -1,10 +1,13 @@
 // A stand-in for the desktop's notification service (org.freedesktop.Notifications) on a private
 // session bus: Debian's python3-dbusmock with its notification-daemon template. Journeys pass
 // `address` to the program as DBUS_SESSION_BUS_ADDRESS, read the notifications it received and
-// activate one as a desktop would (its ActionInvoked signal).
+// activate one as a desktop would: under Wayland the ActivationToken signal first, with a token
+// from the compositor (e2e/activation-token.py), then ActionInvoked.
 
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
+import { join } from "node:path";
 import { createInterface } from "node:readline";
+import { ON_WAYLAND } from "./display.ts";
 
 // Debian's interpreter, where python3-dbusmock lives (another python3 may come first on PATH).
 const PYTHON = "/usr/bin/python3";
@@ -30,7 +33,10 @@ export interface NotificationService {
   received(): ReceivedNotification[];
   /** From now on `received` lists only later calls. */
   clear(): void;
-  /** Emits ActionInvoked for the notification `id` (as Notify answered it) and `action`. */
+  /**
+   * Emits ActionInvoked for the notification `id` (as Notify answered it) and `action`; under
+   * Wayland ActivationToken before it, as the desktop's service does for the student's click.
+   */
   invoke(id: number, action?: string): void;
   stop(): Promise<void>;
 }
@@ -50,9 +56,16 @@ if what == "calls":
     print(json.dumps(out))
 elif what == "invoke":
     mock.EmitSignal("${BUS_NAME}", "ActionInvoked", "us", [dbus.UInt32(int(sys.argv[3])), sys.argv[4]])
+elif what == "token":
+    mock.EmitSignal("${BUS_NAME}", "ActivationToken", "us", [dbus.UInt32(int(sys.argv[3])), sys.argv[4]])
 elif what == "ping":
     mock.GetCalls()
 `;
+
+/** A fresh xdg-activation token from the journeys' Wayland compositor. */
+function activationToken(): string {
+  return execFileSync(PYTHON, [join(import.meta.dirname, "activation-token.py")], { encoding: "utf8", timeout: 10_000 }).trim();
+}
 
 function control(address: string, ...args: string[]): string {
   return execFileSync(PYTHON, ["-c", CONTROL, address, ...args], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
@@ -103,7 +116,10 @@ export async function startNotificationService(): Promise<NotificationService> {
     address,
     received: () => all().slice(skipped),
     clear: () => void (skipped = all().length),
-    invoke: (id, action = "default") => void control(address, "invoke", String(id), action),
+    invoke(id, action = "default") {
+      if (ON_WAYLAND) control(address, "token", String(id), activationToken());
+      control(address, "invoke", String(id), action);
+    },
     async stop() {
       mock.kill();
       await ended(mock);

@@ -8,11 +8,11 @@
 // test attaches a new session to the same running program (App.reattach).
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { before, describe, test } from "node:test";
+import { focusProgramWindow, pressKeys } from "./display.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { callBridge, childProcesses, isRunning, waitFor, waitInPage, type App } from "./harness.ts";
-import { captureWindow, windowId } from "./student.ts";
+import { captureWindow } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, SCREEN_ROWS, typeInTerminal, waitForLastRow } from "./terminal-page.ts";
 
 const STUDENT = "student@example.com";
@@ -86,7 +86,8 @@ describe("a crashed web process and a reloaded page", () => {
     t.diagnostic(`message: ${captureWindow("crash-message")}`);
 
     // The message's Reload button has the focus: Return in the window loads the client again.
-    execFileSync("xdotool", ["key", "--window", windowId(), "Return"]);
+    focusProgramWindow();
+    pressKeys("Return");
     await waitForClientBack(app, 10_000);
     assert.equal(processLines(app).length, before + 3);
   });

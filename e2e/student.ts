@@ -3,13 +3,13 @@
 // the relay page. Journeys that only need a signed-in student call `signInStudent` once and reuse
 // the app's data folder across restarts.
 
-import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type BrowserContext } from "playwright-core";
 import { By, type WebDriver } from "selenium-webdriver";
 import { latestSignInLink } from "../devcloud/test-helpers.ts";
+import { captureProgramWindow } from "./display.ts";
 import { waitInPage, type App } from "./harness.ts";
 
 /** Where window captures go: $QLM_E2E_SHOTS, else one temporary folder per test process. */
@@ -56,9 +56,10 @@ export async function waitForSignInScreen(driver: WebDriver): Promise<void> {
 }
 
 /**
- * Captures the program's window from the X display into SHOTS/<name>.png and returns the file.
- * WebDriver's own screenshot never answers with this host, so ImageMagick's `import` takes it
- * instead; without it the capture is skipped and the reason returned.
+ * Captures the program's window from the display into SHOTS/<name>.png and returns the file.
+ * WebDriver's own screenshot never answers with this host, so the display's own tool takes it
+ * instead (ImageMagick's `import` on X11, `grim` on Wayland); without it the capture is skipped
+ * and the reason returned.
  */
 export async function screenshot(driver: WebDriver, name: string): Promise<string> {
   // Let the last frame reach the screen.
@@ -66,17 +67,15 @@ export async function screenshot(driver: WebDriver, name: string): Promise<strin
   return captureWindow(name);
 }
 
-/** The program's window on the X display. */
-export function windowId(): string {
-  return execFileSync("xdotool", ["search", "--name", "^Quillmont$"]).toString().trim().split("\n")[0];
-}
+/** The program's window on the X display (X11 journeys only). */
+export { x11ProgramWindow as windowId } from "./display.ts";
 
 /** Captures the window as it is now, without asking the page (see `screenshot`). */
 export function captureWindow(name: string): string {
   mkdirSync(SHOTS, { recursive: true });
   const file = join(SHOTS, `${name}.png`);
   try {
-    execFileSync("import", ["-window", windowId(), file], { stdio: "ignore" });
+    captureProgramWindow(file);
   } catch (error) {
     return `not captured (${(error as Error).message.split("\n")[0]})`;
   }

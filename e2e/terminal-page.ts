@@ -62,6 +62,15 @@ export async function interruptToPrompt(driver: WebDriver, timeoutMs = 120_000):
   return shown - sent;
 }
 
+/**
+ * Clears the screen with `clear` and waits until the prompt is the only row: the shell is then
+ * back in its line editor (with bracketed paste on), where the old prompt row said nothing yet.
+ */
+export async function clearTerminal(driver: WebDriver): Promise<void> {
+  await typeInTerminal(driver, "clear", Key.ENTER);
+  await waitInPage(driver, `(${SCREEN_ROWS}).filter((row) => row !== "").join("|") === ${JSON.stringify(PROMPT)}`);
+}
+
 export async function waitForLastRow(driver: WebDriver, row: string, timeoutMs = 30_000): Promise<void> {
   await waitInPage(driver, `${LAST_ROW} === ${JSON.stringify(row)}`, timeoutMs);
 }

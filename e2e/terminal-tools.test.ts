@@ -9,11 +9,13 @@ import { existsSync, readFileSync } from "node:fs";
 import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { readClipboard, setClipboard } from "./clipboard.ts";
+import { x11Only } from "./display.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { APP_ORIGIN, waitFor, waitInPage, type App } from "./harness.ts";
 import type { MessagesStandIn } from "./messages-api.ts";
 import { screenshot, waitForText, windowId } from "./student.ts";
 import {
+  clearTerminal,
   LAST_ROW,
   openSelfPacedTerminal,
   PROMPT,
@@ -94,8 +96,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
 
   test("Ctrl+Shift+V and Shift+Insert paste the clipboard; two lines wait on the prompt for Enter", async () => {
     const { driver } = app;
-    await typeInTerminal(driver, "clear", Key.ENTER);
-    await waitForLastRow(driver, PROMPT);
+    await clearTerminal(driver);
     setClipboard("echo pasted-$((40+2))");
     await typeInTerminal(driver, Key.chord(Key.CONTROL, Key.SHIFT, "v"));
     await waitForLastRow(driver, `${PROMPT} echo pasted-$((40+2))`);
@@ -111,8 +112,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
     await waitForLastRow(driver, PROMPT);
 
     // The shell asked for bracketed paste: a pasted line break is not Enter.
-    await typeInTerminal(driver, "clear", Key.ENTER);
-    await waitForLastRow(driver, PROMPT);
+    await clearTerminal(driver);
     setClipboard("echo first-$((1+1))\necho second-$((2+1))");
     await typeInTerminal(driver, Key.chord(Key.CONTROL, Key.SHIFT, "v"));
     await waitForLastRow(driver, "echo second-$((2+1))");
@@ -125,7 +125,9 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.ok(rows.includes("first-2") && rows.includes("second-3"), rows.join("\n"));
   });
 
-  test("a printed address opens with Ctrl+click in the system's handler, and the window stays where it was", async () => {
+  // Under Wayland no Debian tool drives the headless compositor's pointer; the journeys have a keyboard only.
+  const realPointer = x11Only("the X server's own pointer is moved and clicked with xdotool");
+  test("a printed address opens with Ctrl+click in the system's handler, and the window stays where it was", { skip: realPointer }, async () => {
     const { driver } = app;
     const url = "http://127.0.0.1:8000/qlm-terminal-link";
     const xdotool = (...args: string[]) => execFileSync("xdotool", args);

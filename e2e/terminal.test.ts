@@ -3,11 +3,16 @@
 // journey; the shell's exit comes last. Window captures are printed as diagnostics.
 
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { before, describe, test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
+import { setClipboard } from "./clipboard.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { waitInPage, type App } from "./harness.ts";
-import { screenshot } from "./student.ts";
+import { screenshot, waitForText } from "./student.ts";
 import {
   interruptToPrompt,
   LAST_ROW,
@@ -65,12 +70,13 @@ describe("the terminal panel in the real program", () => {
     assert.deepEqual(gaps, [], "the lines are consecutive");
   });
 
-  test("a flood from yes leaves the client responsive, and Ctrl+C brings the prompt back", async (t) => {
+  test("during a flood from yes a click on the lesson plan changes the step, and Ctrl+C brings the prompt back", async (t) => {
     const { driver } = app;
+    await waitForText(driver, "Step 1 / 3");
     await typeInTerminal(driver, "clear; yes\n");
     await waitInPage(driver, `${LAST_ROW} === "y"`);
     let slowest = 0;
-    const until = Date.now() + 10_000;
+    const until = Date.now() + 5_000;
     while (Date.now() < until) {
       const begin = performance.now();
       assert.equal(await driver.executeScript(`return ${OVERLAY_SHOWN};`), false, "the boot-error overlay is hidden");
@@ -79,12 +85,34 @@ describe("the terminal panel in the real program", () => {
     }
     t.diagnostic(`slowest answer of the page during the flood: ${slowest.toFixed(0)} ms`);
 
+    // The flood goes on while the student moves to another step.
+    await driver.findElement(By.xpath("//button[.//*[normalize-space()='02']]")).click();
+    await waitForText(driver, "Step 2 / 3");
+    assert.equal(await driver.executeScript(`return ${LAST_ROW};`), "y", "yes still runs");
+
     const promptMs = await interruptToPrompt(driver);
     t.diagnostic(`Ctrl+C to prompt: ${promptMs.toFixed(0)} ms`);
     assert.equal(await driver.executeScript(`return ${OVERLAY_SHOWN};`), false);
 
     await typeInTerminal(driver, "clear; echo still here\n");
     await waitInPage(driver, `(${SCREEN_ROWS}).includes("still here")`);
+  });
+
+  test("a 1 MB paste and the keys typed after it reach the shell whole and in order", async () => {
+    const { driver } = app;
+    const lines: string[] = [];
+    for (let i = 0; lines.length * 80 < 1_000_000; i++) lines.push(`${String(i).padStart(7, "0")} ${"pasted text ".repeat(6)}`);
+    const text = lines.join("\n") + "\n";
+    const typed = "typed after the paste\n";
+    const sum = createHash("sha256").update(text + typed).digest("hex");
+    const file = join(mkdtempSync(join(tmpdir(), "qlm-e2e-paste-")), "pasted.txt");
+    setClipboard(text);
+    // READY shows once the shell has left its line editor (and its bracketed paste) for cat.
+    await typeInTerminal(driver, `clear; stty -echo; echo READY; cat > ${file}; stty echo; sha256sum < ${file}; wc -c < ${file}\n`);
+    await waitForLastRow(driver, "READY");
+    await typeInTerminal(driver, Key.chord(Key.SHIFT, Key.INSERT));
+    await typeInTerminal(driver, typed, Key.chord(Key.CONTROL, "d"));
+    await waitInPage(driver, `(${SCREEN_ROWS}).filter((row) => row !== "").slice(-3).join("|") === ${JSON.stringify(`${sum}  -|${Buffer.byteLength(text + typed)}|${PROMPT}`)}`, 120_000);
   });
 
   test("exit 3 shows the closing line, and keys typed afterwards go nowhere", async () => {

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the project needs and is missing: Debian packages, then the npm packages of
 # the client, the local cloud and the cloud functions. Safe to run again.
-#   scripts/setup.sh [--bench]   --bench: also what the benchmark compares with (Debian's xterm)
+#   scripts/setup.sh [--bench]   --bench: also what the benchmark compares with (Debian's xterm,
+#                                whose paste it drives with xclip and xdotool, and util-linux script
+#                                for a shell flood beside the page)
+# The journeys also run under Wayland, in a headless sway (e2e/headless-sway.sh), which refuses to
+# run as root: as root this also makes the unprivileged system user it runs as.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,10 +17,12 @@ DEBIAN_PACKAGES=(
   xvfb xauth xdotool xclip x11-utils imagemagick chromium dbus-daemon python3-dbusmock
   dpkg-dev file desktop-file-utils appstream
   at-spi2-core gir1.2-atspi-2.0 python3-gi dbus dbus-x11
+  sway wl-clipboard grim gir1.2-gtk-3.0
+  fonts-inter
   nodejs npm
   g++-mingw-w64-x86-64-posix googletest wine64
 )
-[ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm)
+[ "${1:-}" = --bench ] && DEBIAN_PACKAGES+=(xterm xclip xdotool bsdutils)
 
 missing=()
 for package in "${DEBIAN_PACKAGES[@]}"; do
@@ -32,6 +38,11 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The user the journeys' headless compositor runs as when they run as root (e2e/headless-sway.sh).
+if [ "$(id -u)" -eq 0 ] && ! id -u qlm-compositor >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin qlm-compositor
 fi
 
 node_version=$(node -p 'process.versions.node')

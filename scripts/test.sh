@@ -38,6 +38,11 @@ start_local_cloud "$(mktemp)" || exit 1
 
 run_suite "cloud backend (rules table, functions, relay page)" npm run --silent test:cloud
 run_suite "end-to-end (real program under Xvfb)" npm run --silent test:e2e
+# The journeys a student meets first, again under Wayland: the program in a headless sway.
+wayland_journeys=(e2e/signin.test.ts e2e/lobby-chat.test.ts e2e/demo-class.test.ts e2e/terminal.test.ts
+  e2e/terminal-tools.test.ts e2e/host.test.ts e2e/class-start.test.ts)
+run_suite "end-to-end under Wayland (headless sway: sign-in, lobby, live class, terminal, window, class start)" \
+  env QLM_E2E_DISPLAY=wayland npm run --silent test:e2e -- "${wayland_journeys[@]}"
 
 echo
 echo "Suites: ${passed} passed, ${failed} failed"

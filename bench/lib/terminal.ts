@@ -2,12 +2,13 @@
 // the same widget build fed the same text directly in the page, and Debian's `xterm` showing the
 // file under the same X server.
 import { execFileSync, spawn } from "node:child_process";
-import { closeSync, mkdtempSync, openSync, readFileSync, writeSync } from "node:fs";
+import { closeSync, existsSync, mkdtempSync, openSync, readFileSync, statSync, writeSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { WebDriver } from "selenium-webdriver";
-import { Key } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
+import { setClipboard } from "../../e2e/clipboard.ts";
 import { TERMINAL_OPTIONS } from "../../client/components/terminal/widget-options.ts";
 import { waitInPage } from "../../e2e/harness.ts";
 import { interruptToPrompt, PROMPT, typeInTerminal, waitForLastRow } from "../../e2e/terminal-page.ts";
@@ -203,11 +204,40 @@ export function xtermInstalled(): boolean {
 }
 
 /**
- * A `yes` flood for `seconds`, probing how long the page takes to answer a script every 250 ms,
- * then Ctrl+C: milliseconds from the key until the prompt is the last row again.
+ * Starts timing the page's tasks: a timer asked to fire every 5 ms notes the longest wait
+ * between two firings, which is the longest the page was held by anything (a task, a frame)
+ * give or take the 5 ms; `longestTaskMs` reads it and starts over. WebKitGTK offers no
+ * "longtask" entries, so the page times itself.
  */
-export async function interruptFlood(driver: WebDriver, seconds: number): Promise<{ promptMs: number; probeMs: number }> {
+export async function watchTasks(driver: WebDriver): Promise<void> {
+  await driver.executeScript(
+    `clearInterval(window.__benchTaskTimer);
+     let last = performance.now();
+     window.__benchLongestTask = 0;
+     window.__benchTaskTimer = setInterval(() => {
+       const now = performance.now();
+       window.__benchLongestTask = Math.max(window.__benchLongestTask, now - last - 5);
+       last = now;
+     }, 5);`,
+  );
+}
+
+export async function longestTaskMs(driver: WebDriver): Promise<number> {
+  return driver.executeScript<number>("const longest = window.__benchLongestTask; window.__benchLongestTask = 0; return Math.max(0, longest);");
+}
+
+export async function stopWatchingTasks(driver: WebDriver): Promise<void> {
+  await driver.executeScript("clearInterval(window.__benchTaskTimer);");
+}
+
+/**
+ * A `yes` flood for `seconds`, probing how long the page takes to answer a script every 250 ms,
+ * then Ctrl+C: milliseconds from the key until the prompt is the last row again, the slowest
+ * answer and the longest page task during the flood.
+ */
+export async function interruptFlood(driver: WebDriver, seconds: number): Promise<{ promptMs: number; probeMs: number; taskMs: number }> {
   await typeInTerminal(driver, "clear; yes\n");
+  await watchTasks(driver);
   const probes: number[] = [];
   const until = Date.now() + seconds * 1000;
   while (Date.now() < until) {
@@ -216,6 +246,100 @@ export async function interruptFlood(driver: WebDriver, seconds: number): Promis
     probes.push(performance.now() - begin);
     await new Promise((r) => setTimeout(r, 250));
   }
+  const taskMs = await longestTaskMs(driver);
+  await stopWatchingTasks(driver);
   const promptMs = await interruptToPrompt(driver);
-  return { promptMs, probeMs: Math.max(...probes) };
+  return { promptMs, probeMs: Math.max(...probes), taskMs };
+}
+
+/**
+ * A shell flood beside the page: the file printed again and again through a pseudo-terminal of
+ * its own, read by util-linux `script` and thrown away, as the shell, the kernel and the native
+ * reader work during the panel's own `cat`. Answers a function that stops it.
+ */
+export function shellFloodBeside(file: string): () => void {
+  const flood = spawn("script", ["-qfc", `while :; do cat '${file}'; done`, "/dev/null"], { stdio: ["ignore", "ignore", "ignore"], detached: true });
+  return () => {
+    try {
+      process.kill(-flood.pid!, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  };
+}
+
+/** `bytes` of lines to paste, each shorter than a terminal's line limit. */
+export function pasteText(bytes: number): string {
+  const lines: string[] = [];
+  for (let i = 0, size = 0; size < bytes; i++) {
+    const line = `${String(i).padStart(7, "0")} ${"the quick brown fox jumps over the lazy dog ".repeat(2).slice(0, 71)}`;
+    lines.push(line);
+    size += line.length + 1;
+  }
+  return lines.join("\n") + "\n";
+}
+
+/** Waits until `file` holds `size` bytes and answers the time; its content must be `text`. */
+async function pasted(file: string, text: string, timeoutMs: number): Promise<number> {
+  const size = Buffer.byteLength(text);
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const now = performance.now();
+    if (existsSync(file) && statSync(file).size >= size) {
+      if (readFileSync(file, "utf8") !== text) throw new Error(`The paste arrived changed in ${file}`);
+      return now;
+    }
+    if (Date.now() > deadline) throw new Error(`Only ${existsSync(file) ? statSync(file).size : 0} of ${size} pasted bytes reached ${file}`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+}
+
+async function fileAppears(file: string): Promise<void> {
+  const deadline = Date.now() + 30_000;
+  while (!existsSync(file)) {
+    if (Date.now() > deadline) throw new Error(`${file} was never created`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+/**
+ * `text` pasted from the clipboard into `cat > file` in the panel (Shift+Insert): milliseconds
+ * from the key until the file holds every byte, checked whole.
+ */
+export async function pasteThroughPanel(driver: WebDriver, text: string): Promise<number> {
+  const file = join(mkdtempSync(join(tmpdir(), "qlm-bench-paste-")), "pasted.txt");
+  setClipboard(text);
+  // READY shows once the shell has left its line editor (and its bracketed paste) for cat.
+  await typeInTerminal(driver, `clear; echo READY; cat > ${file}\n`);
+  await waitForLastRow(driver, "READY");
+  await fileAppears(file);
+  const input = await driver.findElement(By.css(".terminal-panel .xterm-helper-textarea"));
+  const begin = performance.now();
+  await input.sendKeys(Key.chord(Key.SHIFT, Key.INSERT));
+  const end = await pasted(file, text, 300_000);
+  await typeInTerminal(driver, Key.chord(Key.CONTROL, "d"));
+  await waitForLastRow(driver, PROMPT, 60_000);
+  return end - begin;
+}
+
+/**
+ * The same paste into `cat > file` in Debian's xterm under the same X server, by a middle click
+ * pasting the primary selection: milliseconds from the click until the file holds every byte.
+ */
+export async function pasteThroughXterm(text: string): Promise<number> {
+  const dir = mkdtempSync(join(tmpdir(), "qlm-bench-xterm-paste-"));
+  const file = join(dir, "pasted.txt");
+  const title = `qlm-bench-paste-${Date.now()}`;
+  const xterm = spawn("xterm", ["-geometry", "80x24+0+0", "-title", title, "-e", "bash", "-c", `cat > '${file}'`], { stdio: "ignore" });
+  try {
+    const window = execFileSync("xdotool", ["search", "--sync", "--name", title]).toString().trim().split("\n")[0];
+    await fileAppears(file);
+    execFileSync("xclip", ["-selection", "primary", "-i"], { input: text, stdio: ["pipe", "ignore", "ignore"] });
+    execFileSync("xdotool", ["mousemove", "--window", window, "40", "40"]);
+    const begin = performance.now();
+    execFileSync("xdotool", ["click", "2"]);
+    return (await pasted(file, text, 300_000)) - begin;
+  } finally {
+    xterm.kill("SIGKILL");
+  }
 }

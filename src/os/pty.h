@@ -35,11 +35,17 @@ class PtyReader {
 };
 
 // A byte sink into the terminal's input: bytes written here reach the program as typed input.
+// The commands write from a thread of their own, never from the UI thread, since a program
+// that does not read its input keeps the terminal's input full for as long as it likes.
 class PtyWriter {
  public:
   virtual ~PtyWriter() = default;
-  // Writes all of `bytes`, blocking while the terminal's input is full.
+  // Writes all of `bytes`, blocking while the terminal's input is full. After interrupt() it
+  // answers an error at once, having written some or none of them.
   virtual Outcome<void> write_all(std::string_view bytes) = 0;
+  // Thread-safe: makes a write_all() that is blocked, and every later one, give up at once
+  // (Windows: cancel the pending write on the input pipe).
+  virtual void interrupt() = 0;
 };
 
 // How a child ended.

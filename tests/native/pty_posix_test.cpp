@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -233,7 +235,7 @@ class PtyTest : public ::testing::Test {
     PtyOutput* output = map_.sessions.at(id).output.buffer();
     return wait_until([&] {
       std::lock_guard lock(output->mutex);
-      return output->text.size() >= kPtyOutputHighWater;
+      return pty_output_full(*output);
     });
   }
 
@@ -353,8 +355,11 @@ TEST_F(PtyTest, UnreadFloodKeepsMemoryBoundedAndLosesNothing) {
   EXPECT_LT(rss_after - rss_before, 48 * 1024) << "kB before " << rss_before << ", after " << rss_after;
   const Read flood = read_once(map_, id);
   ASSERT_TRUE(flood.ok);
-  EXPECT_GE(flood.output.size(), kPtyOutputHighWater);
-  EXPECT_LE(flood.output.size(), kPtyOutputHighWater + 4 * kPtyReadBlock);
+  // yes prints short lines: the line mark holds it back long before the byte mark.
+  const auto lines = static_cast<std::size_t>(std::count(flood.output.begin(), flood.output.end(), '\n'));
+  EXPECT_GE(lines, kPtyOutputHighWaterLines);
+  EXPECT_LE(lines, kPtyOutputHighWaterLines + 4 * kPtyReadBlock);
+  EXPECT_LT(flood.output.size(), kPtyOutputHighWater);
   EXPECT_TRUE(flood.running);
 
   // Reading resumes: the flood keeps coming until interrupted, and the session carries on.
@@ -431,6 +436,54 @@ TEST_F(PtyTest, LargePasteIntoAProgramThatEchoesDoesNotDeadlock) {
   read_until(id, "PASTED_6\r\n", prompt);
 }
 
+// A paste much larger than the terminal's input queue, into a program that reads nothing for a
+// while: write_pty answers at once, the writer thread feeds the terminal as it makes room, and
+// keys typed after the paste arrive after it.
+TEST_F(PtyTest, PasteIntoAProgramNotReadingIsQueuedAndKeysFollowIt) {
+  const uint32_t id = spawn();
+  const size_t from = ready(id);
+  const std::string file = (fs::temp_directory_path() / ("qlm-paste-" + std::to_string(::getpid()))).string();
+  const std::string go = file + ".go";
+  // The program reads nothing until the test has typed everything and lets it go.
+  write(id, "stty -echo; echo GO_$((1+1)); until [ -e '" + go + "' ]; do sleep 0.05; done; cat > '" + file +
+                "'; stty echo; echo CAT_$((2+3))\n");
+  const size_t going = read_until(id, "GO_2\r\n", from);
+  std::string paste;
+  for (int i = 0; i < 10000; ++i) paste += std::to_string(100000 + i) + std::string(92, 'q') + "\n";
+  for (const std::string& input : {paste, std::string("typed after the paste\n"), std::string("\x04")}) {
+    auto writing = std::async(std::launch::async, [&] { return write_pty(map_, id, input); });
+    if (writing.wait_for(60s) != std::future_status::ready) {
+      kill_session_processes(shell_pid(id));
+      FAIL() << "write_pty waited for the program to read";
+    }
+    EXPECT_TRUE(writing.get().is_ok());
+  }
+  std::ofstream(go).put('\n');
+  read_until(id, "CAT_5\r\n", going);
+  fs::remove(go);
+  std::ifstream in(file, std::ios::binary);
+  const std::string arrived((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(file);
+  EXPECT_EQ(arrived.size(), paste.size() + 22);
+  EXPECT_TRUE(arrived == paste + "typed after the paste\n") << "the paste and the keys after it arrived changed or out of order";
+}
+
+TEST_F(PtyTest, KillEndsAWriterWaitingForAProgramThatNeverReads) {
+  const long threads_before = status_field("Threads");
+  const uint32_t id = spawn();
+  const size_t from = ready(id);
+  write(id, "echo GO_$((1+1)); sleep 1000\n");
+  read_until(id, "GO_2\r\n", from);
+  // Whole lines: a canonical terminal keeps them for the program (a line longer than its queue
+  // would only be cut), so the queue fills and the writer waits.
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += std::string(49, 'w') + "\n";
+  write(id, lines);
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
+  EXPECT_TRUE(no_children());
+}
+
 TEST_F(PtyTest, KillWakesAReaderWaitingForSpace) {
   const long threads_before = status_field("Threads");
   const uint32_t id = spawn();
@@ -460,10 +513,12 @@ TEST_F(PtyTest, InterruptDuringAFloodDiscardsHeldOutputUnlessTheTerminalKeepsIt)
     const size_t prompt = read_until(id, "qlm> ", from);
     // What still arrives once the held output is discarded is what yes wrote before the
     // signal reached it: a few blocks, not a high-water mark's worth.
+    const auto lines = static_cast<std::size_t>(std::count(seen_[id].begin() + static_cast<std::ptrdiff_t>(from),
+                                                           seen_[id].begin() + static_cast<std::ptrdiff_t>(prompt), '\n'));
     if (c.discards) {
-      EXPECT_LT(prompt - from, kPtyOutputHighWater / 4);
+      EXPECT_LT(lines, kPtyOutputHighWaterLines / 2);
     } else {
-      EXPECT_GE(prompt - from, kPtyOutputHighWater);
+      EXPECT_GE(lines, kPtyOutputHighWaterLines);
     }
     write(id, "echo AFTER_$((1+1))\n");
     read_until(id, "AFTER_2\r\n", prompt);

@@ -1,7 +1,7 @@
 // The Debian package, built once by scripts/package.sh from the configured build: its files,
-// its control fields (Depends as dpkg-shlibdeps computed it), the desktop entry and AppStream
-// metadata as the desktop's own validators see them, and the packaged program answering
-// --version with no display.
+// its control fields (Depends as dpkg-shlibdeps computed it, with the theme's font), the desktop
+// entry and AppStream metadata as the desktop's own validators see them, and the packaged program
+// answering --version with no display.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -60,10 +60,10 @@ describe("Debian package", () => {
     assert.equal(mode, "755");
   });
 
-  test("depends on the libraries the program links, WebKitGTK and GTK among them", () => {
+  test("depends on the libraries the program links, WebKitGTK and GTK among them, and on the theme's font", () => {
     const depends = run("dpkg-deb", ["-f", deb, "Depends"]).split(",").map((d) => d.trim().split(" ")[0]);
-    for (const library of ["libwebkit2gtk-4.1-0", "libjavascriptcoregtk-4.1-0", "libgtk-3-0", "libc6"]) {
-      assert.ok(depends.includes(library), `${library} in ${depends.join(", ")}`);
+    for (const needed of ["libwebkit2gtk-4.1-0", "libjavascriptcoregtk-4.1-0", "libgtk-3-0", "libc6", "fonts-inter"]) {
+      assert.ok(depends.includes(needed), `${needed} in ${depends.join(", ")}`);
     }
   });
 

@@ -48,8 +48,8 @@ describe("poll schedule", () => {
   it.each([
     [0, false],
     [5_000, false],
-    [64 * 1024 - 1, false],
-    [64 * 1024, true],
+    [32 * 1024 - 1, false],
+    [32 * 1024, true],
     [1024 * 1024, true],
   ])("a read of %i characters is followed at once by the next: %s", (chars, expected) => {
     expect(readsAhead(chars)).toBe(expected);

@@ -16,7 +16,7 @@ export const ECHO_READ_MS = 4;
  * goes out at once, before the widget starts on the text, so the native side prepares the next
  * chunk while the widget works on this one.
  */
-export const READ_AHEAD_CHARS = 64 * 1024;
+export const READ_AHEAD_CHARS = 32 * 1024;
 
 /** What a read of the session's output came back with. */
 export type ReadOutcome = "output" | "empty" | "failed";

@@ -54,7 +54,8 @@ class FakeWidget implements TerminalWidget {
     this.fits++;
   }
   write(data: string, done?: () => void) {
-    this.written.push(data);
+    // Empty writes (the feed's marks) show nothing.
+    if (data !== "") this.written.push(data);
     if (this.holdWrites) this.pendingWrites.push(() => done?.());
     else done?.();
   }
@@ -214,41 +215,40 @@ describe("polling", () => {
     await flush();
   }
 
-  it("during a flood reads the next chunk at once, and holds back while the widget has two unprocessed", async () => {
+  it("during a flood reads the next chunk at once, holds back while two wait, and reads again as the widget catches up", async () => {
     await startFlood();
     // The next chunk is asked for before the widget has worked on the first.
     expect(host.named("read_pty")).toHaveLength(2);
     expect(widget.written).toHaveLength(1);
     host.last("read_pty").answer.resolve(flood);
+    await flush();
     widget.type("\x03");
     await vi.advanceTimersByTimeAsync(5_000);
     expect(host.named("read_pty")).toHaveLength(2);
     expect(host.last("write_pty").args).toEqual({ id: 7, data: "\x03" });
 
-    // The widget took 5 s over the first chunk: at that pace the second is far more than
-    // 150 ms of work, so nothing is read ahead of it.
-    widget.pendingWrites.shift()?.();
-    await flush();
-    expect(host.named("read_pty")).toHaveLength(2);
-    // At that pace the waiting text goes in as pieces of 64 KiB, the least a piece is cut to.
-    expect(widget.written.slice(1).map((piece) => piece.length)).toEqual([65_536, 90_000 - 65_536]);
-    expect(widget.text).toBe(flood.output + flood.output);
-    widget.pendingWrites.shift()?.();
-    expect(host.named("read_pty")).toHaveLength(2);
-    // The held read goes out as the widget finishes, not after a timer: a busy widget would
-    // start on its next chunk first and keep a timer waiting until that one is done.
-    widget.pendingWrites.shift()?.();
+    // The widget works slice by slice; the held read goes out from its callback once what the
+    // page holds is little enough, not after a timer.
+    while (host.named("read_pty").length === 2 && widget.pendingWrites.length) widget.pendingWrites.shift()!();
     expect(host.named("read_pty")).toHaveLength(3);
+    expect(widget.written.length).toBeGreaterThan(2);
+    host.last("read_pty").answer.resolve({ output: "", running: true, statusMessage: null });
+    while (widget.pendingWrites.length) widget.pendingWrites.shift()!();
+    await flush();
+    expect(widget.text).toBe(flood.output + flood.output);
+    expect(widget.written.every((slice) => slice.length < flood.output.length)).toBe(true);
   });
 
-  it("reads ahead while the widget keeps a quick pace", async () => {
-    await startFlood();
-    host.last("read_pty").answer.resolve(flood);
-    await flush();
-    await vi.advanceTimersByTimeAsync(5);
-    // 90,000 characters in 5 ms: the chunk still queued is far less than 150 ms of work.
-    widget.pendingWrites.shift()?.();
-    expect(host.named("read_pty")).toHaveLength(3);
+  it("a paste goes to the shell in pieces, and keys typed after it follow its last piece", async () => {
+    await open();
+    const paste = "\x1b[200~" + "line of a long paste\r".repeat(20_000) + "\x1b[201~";
+    widget.type(paste);
+    widget.type("\r");
+    await vi.advanceTimersByTimeAsync(100);
+    const sent = host.named("write_pty").map((call) => call.args.data as string);
+    expect(sent.length).toBeGreaterThan(2);
+    expect(sent.at(-1)).toBe("\r");
+    expect(sent.join("")).toBe(paste + "\r");
   });
 
   it("never has two reads outstanding, and a slow read only delays the next", async () => {

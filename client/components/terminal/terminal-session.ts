@@ -3,15 +3,16 @@
 // closes the session when the panel leaves the page.
 //
 // At most one read is outstanding, and no read goes out while the page holds as much as the
-// widget should have ahead of it (widget-backlog.ts): a program that prints without pause then
-// waits on the native side's bounded buffer instead of piling its output up in the page. During
-// such a flood the next read is sent as soon as a read returns, so the native side prepares the
-// next chunk while the widget works, and what arrives while the widget is busy goes in as one
-// write when it is done.
+// widget should have ahead of it (widget-feed.ts, output-pace.ts): a program that prints without
+// pause then waits on the native side's bounded buffer instead of piling its output up in the
+// page, and what is left to show after Ctrl+C stays short. During such a flood the next read is
+// sent as soon as a read returns, so the native side prepares the next chunk while the widget
+// works. Input goes out in the order the widget emits it (input-queue.ts).
 import { inDesktopHost, invoke } from "../../host/bridge";
 import { delayAfterRead, ECHO_READ_MS, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
+import { InputQueue } from "./input-queue";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
-import { WidgetBacklog } from "./widget-backlog";
+import { WidgetFeed } from "./widget-feed";
 
 /** What the session needs of the terminal widget; created, attached and fitted by its owner. */
 export interface TerminalWidget {
@@ -56,8 +57,17 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   let reading = false;
   let typedDuringRead = false;
   let lastInputAt = -Infinity;
-  const backlog = new WidgetBacklog();
   let heldForWidget = false;
+  const feed = new WidgetFeed(widget, () => {
+    if (!heldForWidget || closed) return;
+    heldForWidget = false;
+    // At once, not through a timer: the read should be on its way while the widget works.
+    cancelTimer();
+    void poll();
+  });
+  const input = new InputQueue((data) => {
+    if (ptyId !== undefined) void invoke("write_pty", { id: ptyId, data }).catch(ignore);
+  });
   let stopWatchingSize: (() => void) | undefined;
 
   const kill = (id: number) => void invoke("kill_pty", { id }).catch(ignore);
@@ -74,36 +84,14 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     timer = setTimeout(poll, ms);
   }
 
-  function handOver(text: string): void {
-    backlog.handedOver(text.length, performance.now());
-    const slice = backlog.sliceChars();
-    for (let start = 0; start < text.length; start += slice) {
-      const end = start + slice;
-      widget.write(text.slice(start, end), end >= text.length ? writeDone : undefined);
-    }
-  }
-
-  function writeDone(): void {
-    backlog.processed(performance.now());
-    if (closed) return;
-    const waiting = backlog.takeWaiting();
-    if (waiting !== "") handOver(waiting);
-    if (heldForWidget && backlog.hasRoom()) {
-      heldForWidget = false;
-      // At once, not through a timer: the read should be on its way while the widget works.
-      cancelTimer();
-      void poll();
-    }
-  }
-
   async function poll(): Promise<void> {
     timer = undefined;
     if (closed || ptyId === undefined || reading) {
       schedule(delay);
       return;
     }
-    if (!backlog.hasRoom()) {
-      // The widget's write callback polls once it has caught up.
+    if (!feed.hasRoom()) {
+      // The feed polls once the widget has caught up.
       heldForWidget = true;
       return;
     }
@@ -117,9 +105,9 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       if (closed) return;
       output = typeof result?.output === "string" ? result.output : "";
       if (result?.running === false) {
-        const rest = backlog.takeWaiting() + output;
-        if (rest !== "") widget.write(rest);
-        widget.write(sessionClosedLine(result.statusMessage));
+        feed.push(output);
+        feed.push(sessionClosedLine(result.statusMessage));
+        input.stop();
         ptyId = undefined;
         cancelTimer();
         kill(id);
@@ -138,8 +126,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       schedule(delay);
       return;
     }
-    if (backlog.busy) backlog.wait(output);
-    else handOver(output);
+    feed.push(output);
     if (readsAhead(output.length)) {
       cancelTimer();
       void poll();
@@ -150,7 +137,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
 
   function sendInput(data: string): void {
     if (closed || ptyId === undefined) return;
-    void invoke("write_pty", { id: ptyId, data }).catch(ignore);
+    input.push(data);
     // The echo should show at once even after a quiet spell, when the next read is far off.
     delay = ECHO_READ_MS;
     lastInputAt = Date.now();
@@ -202,6 +189,8 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       if (closed) return;
       closed = true;
       cancelTimer();
+      feed.dispose();
+      input.stop();
       stopWatchingSize?.();
       stopWatchingSize = undefined;
       if (ptyId !== undefined) kill(ptyId);

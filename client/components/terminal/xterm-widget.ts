@@ -38,6 +38,16 @@ function forgetRowLinksOnOutput(terminal: Terminal): void {
   });
 }
 
+/**
+ * The widget hands a paste to the shell from its own paste listener but leaves the engine's
+ * default action in place, which inserts the text into the widget's hidden input element as
+ * well: for a 1 MB paste that editing held the page for about 8 s. Cancelling the default (in
+ * the capture phase, so the widget's listener still runs) keeps the paste to the widget's path.
+ */
+function keepPastesOutOfTheInputElement(container: HTMLElement): void {
+  container.addEventListener("paste", (event) => event.preventDefault(), true);
+}
+
 /** Creates the widget inside `container` and fits it once. */
 export function createXtermWidget(container: HTMLElement, options: XtermWidgetOptions): XtermWidget {
   const terminal = new Terminal({
@@ -53,6 +63,7 @@ export function createXtermWidget(container: HTMLElement, options: XtermWidgetOp
   terminal.loadAddon(search);
   terminal.loadAddon(new WebLinksAddon((event, uri) => options.onLink(event, uri)));
   terminal.open(container);
+  keepPastesOutOfTheInputElement(container);
   forgetRowLinksOnOutput(terminal);
   fitAddon.fit();
   let sizeListener: (() => void) | undefined;

@@ -76,7 +76,19 @@ CommandResult spawn_pty(PtyMap& map, uint16_t cols, uint16_t rows) {
 
   auto writer = session.master->take_writer();
   if (!writer) return CommandResult::error(writer.error_text());
-  session.writer = std::move(writer.value());
+  std::shared_ptr<os::PtyWriter> input_writer = std::move(writer.value());
+  auto input = std::make_shared<PtyInput>();
+  // The writer holds the output buffer only weakly: once the session is released there is
+  // nothing left to discard.
+  input->discard_output = [weak = std::weak_ptr<PtyOutput>(buffer)] {
+    if (const auto output = weak.lock()) discard_pty_output(*output);
+  };
+  session.input = PtyInputShare(input, input_writer);
+  try {
+    start_pty_input_writer(input_writer, input);
+  } catch (const std::exception& e) {
+    return CommandResult::error(e.what());
+  }
 
   {
     std::lock_guard lock(map.mutex);
@@ -113,24 +125,15 @@ CommandResult write_pty(PtyMap& map, uint32_t id, const std::string& data) {
   if (it == map.sessions.end()) return CommandResult::ok();
   PtySession& session = it->second;
   // An interrupt key makes the terminal discard the output it holds; what the session holds is
-  // discarded alike, before the key goes in, so nothing written after the interrupt is lost.
+  // discarded alike: at once, so no read answers it any more, and again by the writer just
+  // before the key goes in, for what the reader took in meanwhile. Nothing written after the
+  // interrupt is lost.
   const bool interrupts = input_discards_output(session.master->interrupt_keys(), data, session.literal_next_pending);
-  // While the write may block (the program is not reading its input), the reader thread keeps
-  // reading past the high-water mark, so a program that must get its output out before it
-  // reads more input cannot deadlock with the blocked UI thread.
-  PtyOutput& output = *session.output.buffer();
-  {
-    std::lock_guard output_lock(output.mutex);
-    if (interrupts) output.text.clear();
-    ++output.writing;
-  }
-  output.space.notify_all();
-  const Outcome<void> written = session.writer->write_all(data);
-  {
-    std::lock_guard output_lock(output.mutex);
-    --output.writing;
-  }
-  if (!written) return CommandResult::error(written.error_text());
+  if (interrupts) discard_pty_output(*session.output.buffer());
+  // Queued behind earlier input and written by the session's input writer thread: the UI
+  // thread never waits for a program to read its input.
+  const std::string failure = session.input.queue(data, interrupts);
+  if (!failure.empty()) return CommandResult::error(failure);
   return CommandResult::ok();
 }
 

@@ -2,9 +2,11 @@
 // Registry of terminal sessions, keyed by session id.
 //
 // Locks: PtyMap::mutex guards the map and every PtySession in it; each session's output buffer
-// has a lock of its own. Order: the registry lock first, then a session's output lock, never
-// the reverse. The output reader threads take only their own buffer's lock.
+// and input queue have a lock of their own. Order: the registry lock first, then a session's
+// output or input lock (never both at once), never the reverse. The output reader and input
+// writer threads take only their own buffer's or queue's lock.
 
+#include "commands/pty/pty_input.h"
 #include "os/pty.h"
 
 #include <atomic>
@@ -19,16 +21,17 @@
 
 namespace qlm::pty {
 
-// High-water mark of a session's unread output. When the buffer holds this much the reader
-// thread stops reading until read_pty takes the buffer, so the kernel's terminal buffer fills
-// and the program writing blocks: backpressure, nothing lost. The buffer may exceed the mark by
-// at most one decoded read block, except while a write_pty is in progress: a program that reads
-// its input only after writing its output (cat of a large paste) must not leave the UI thread
-// blocked in write_pty while its output waits for a read_pty that cannot come.
-// The mark also bounds how long the terminal widget works on one read's text without drawing;
-// around 1 MiB the widget already writes at close to its best rate. (What it holds when the
-// student presses Ctrl+C is discarded, as the terminal discards its own: see write_pty.)
+// High-water marks of a session's unread output. When the buffer holds this many bytes, or this
+// many lines, the reader thread stops reading until read_pty takes the buffer, so the kernel's
+// terminal buffer fills and the program writing blocks: backpressure, nothing lost. The buffer
+// may exceed a mark by at most one decoded read block.
+// The marks also bound one read's answer, which is what the page may still have to show after
+// the student presses Ctrl+C (the output the session holds then is discarded, as the terminal
+// discards its own: see write_pty). The widget's cost is mostly per line (a line feed costs it
+// about as much as fifty characters), so the line mark bounds a flood of short lines to tens of
+// milliseconds of the widget's work, where 1 MiB of them would take it half a second.
 inline constexpr std::size_t kPtyOutputHighWater = 1024 * 1024;
+inline constexpr std::size_t kPtyOutputHighWaterLines = 32 * 1024;
 
 // Size of the reader thread's read blocks.
 inline constexpr std::size_t kPtyReadBlock = 4096;
@@ -39,7 +42,7 @@ struct PtyOutput {
   std::condition_variable space;    // the reader waits here while the buffer is full
   std::condition_variable changed;  // signalled when text is appended or the stream ends
   std::string text;                 // decoded output not yet taken (valid UTF-8)
-  int writing = 0;                  // write_pty calls in progress: the high-water mark is lifted
+  std::size_t lines = 0;            // line feeds in `text`
   bool closed = false;              // the session was released: the reader stops at once
   bool ended = false;               // the reader has reached the end of the stream
 };
@@ -76,7 +79,7 @@ class PtyOutputShare {
 
 // One open session, owned by the registry.
 struct PtySession {
-  std::unique_ptr<os::PtyWriter> writer;
+  PtyInputShare input;  // the terminal's input, written by the session's input writer thread
   std::unique_ptr<os::PtyMaster> master;
   PtyOutputShare output;
   std::unique_ptr<os::PtyChild> child;  // destroyed first: an uncollected child is ended
@@ -88,6 +91,11 @@ struct PtyMap {
   std::mutex mutex;
   std::unordered_map<uint32_t, PtySession> sessions;
 };
+
+// Whether the buffer has reached a high-water mark; called with its lock held.
+inline bool pty_output_full(const PtyOutput& output) {
+  return output.text.size() >= kPtyOutputHighWater || output.lines >= kPtyOutputHighWaterLines;
+}
 
 // Session ids: 1, 2, 3 … in the order shells were started, never reused in one run.
 inline std::atomic<uint32_t> NEXT_PTY_ID{1};

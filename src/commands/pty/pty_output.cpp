@@ -2,6 +2,7 @@
 
 #include "common/utf8.h"
 
+#include <algorithm>
 #include <string_view>
 #include <thread>
 
@@ -14,6 +15,7 @@ void PtyOutputShare::release() {
       buffer_->closed = true;
       buffer_->text.clear();
       buffer_->text.shrink_to_fit();
+      buffer_->lines = 0;
     }
     buffer_->space.notify_all();
     buffer_->changed.notify_all();
@@ -35,12 +37,12 @@ void pump_pty_output(os::PtyReader& reader, PtyOutput& output) {
     text.clear();
     utf8::decode_lossy_streaming_append(std::string_view(block, static_cast<std::size_t>(n)), carry, text);
     if (text.empty()) continue;
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     std::unique_lock lock(output.mutex);
-    output.space.wait(lock, [&] { 
-      return output.closed || output.writing > 0 || output.text.size() < kPtyOutputHighWater;
-    });
+    output.space.wait(lock, [&] { return output.closed || !pty_output_full(output); });
     if (output.closed) return;
     output.text.append(text);
+    output.lines += lines;
     lock.unlock();
     output.changed.notify_all();
   }
@@ -57,10 +59,20 @@ void start_pty_output_reader(std::shared_ptr<os::PtyReader> reader, std::shared_
       .detach();
 }
 
+void discard_pty_output(PtyOutput& output) {
+  {
+    std::lock_guard lock(output.mutex);
+    output.text.clear();
+    output.lines = 0;
+  }
+  output.space.notify_all();
+}
+
 std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) {
   std::unique_lock lock(output.mutex);
   std::string taken = std::move(output.text);
   output.text.clear();
+  output.lines = 0;
   // During a flood the buffer fills to the mark again at once: room for it up front spares
   // the reader copying it through every doubling.
   if (taken.size() >= kPtyOutputHighWater / 2) output.text.reserve(kPtyOutputHighWater + kPtyReadBlock);
@@ -71,10 +83,12 @@ std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) 
       if (output.changed.wait_until(lock, deadline) == std::cv_status::timeout) {
         taken.append(output.text);
         output.text.clear();
+        output.lines = 0;
         break;
       }
       taken.append(output.text);
       output.text.clear();
+      output.lines = 0;
     }
   }
   lock.unlock();

@@ -20,6 +20,9 @@ void pump_pty_output(os::PtyReader& reader, PtyOutput& output);
 // Throws std::system_error when no thread can be started.
 void start_pty_output_reader(std::shared_ptr<os::PtyReader> reader, std::shared_ptr<PtyOutput> output);
 
+// Discards the buffered text, as the terminal discards its own output on an interrupt key.
+void discard_pty_output(PtyOutput& output);
+
 // Takes the whole buffered text, leaving the buffer empty. With a non-zero `drain` it then
 // keeps taking what arrives until the reader reaches the end of the stream, the drain time is
 // up or a high-water mark's worth was taken: used once the shell has been found ended, so the

@@ -66,18 +66,21 @@ class PosixReader final : public PtyReader {
 
 class PosixWriter final : public PtyWriter {
  public:
-  explicit PosixWriter(UniqueFd fd) : fd_(std::move(fd)) {}
+  // `fd` is non-blocking, so a write takes what the terminal accepts now and no more.
+  PosixWriter(UniqueFd fd, UniqueFd wake) : fd_(std::move(fd)), wake_(std::move(wake)) {}
 
   Outcome<void> write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
+      pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {wake_.get(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return Outcome<void>::error(os_error_text(errno));
+      }
+      if (fds[1].revents != 0) return Outcome<void>::error("The terminal's input was closed");
+      if (fds[0].revents == 0) continue;
       const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
       if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN) {
-          pollfd p{fd_.get(), POLLOUT, 0};
-          ::poll(&p, 1, -1);
-          continue;
-        }
+        if (errno == EINTR || errno == EAGAIN) continue;
         return Outcome<void>::error(os_error_text(errno));
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -85,8 +88,14 @@ class PosixWriter final : public PtyWriter {
     return Outcome<void>::ok();
   }
 
+  void interrupt() override {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
+  }
+
  private:
   UniqueFd fd_;
+  UniqueFd wake_;
 };
 
 class PosixMaster final : public PtyMaster {
@@ -131,7 +140,13 @@ class PosixMaster final : public PtyMaster {
     using Out = Outcome<std::unique_ptr<PtyWriter>>;
     auto fd = pty_dup(fd_.get());
     if (!fd) return Out::error(fd.error_text());
-    return Out::ok(std::make_unique<PosixWriter>(std::move(fd.value())));
+    // The flag belongs to the terminal's one open file, which the reader shares: its reads wait
+    // in poll() and take EAGAIN as nothing yet.
+    const int flags = ::fcntl(fd.value().get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.value().get(), F_SETFL, flags | O_NONBLOCK) != 0) return Out::error(os_error_text(errno));
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake) return Out::error(os_error_text(errno));
+    return Out::ok(std::make_unique<PosixWriter>(std::move(fd.value()), std::move(wake)));
   }
 
  private:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace qlm::os::windows {
@@ -68,20 +69,52 @@ class WindowsWriter final : public PtyWriter {
  public:
   explicit WindowsWriter(UniqueHandle pipe) : pipe_(std::move(pipe)) {}
 
+  // The input pipe is synchronous: a blocked write is cancelled through the thread making it.
   Outcome<void> write_all(std::string_view bytes) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) return closed();
+      HANDLE thread = nullptr;
+      if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &thread, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS)) {
+        return Outcome<void>::error(error_text(::GetLastError()));
+      }
+      writing_ = UniqueHandle(thread);
+    }
+    Outcome<void> result = Outcome<void>::ok();
     while (!bytes.empty()) {
       DWORD written = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-      if (!::WriteFile(pipe_.get(), bytes.data(), chunk, &written, nullptr)) {
-        return Outcome<void>::error(error_text(::GetLastError()));
+      const BOOL ok = ::WriteFile(pipe_.get(), bytes.data(), chunk, &written, nullptr);
+      std::lock_guard lock(mutex_);
+      if (stopped_) {
+        result = closed();
+        break;
+      }
+      if (!ok) {
+        result = Outcome<void>::error(error_text(::GetLastError()));
+        break;
       }
       bytes.remove_prefix(written);
     }
-    return Outcome<void>::ok();
+    std::lock_guard lock(mutex_);
+    writing_.reset();
+    return result;
+  }
+
+  void interrupt() override {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    if (writing_) ::CancelSynchronousIo(writing_.get());
   }
 
  private:
+  static Outcome<void> closed() { return Outcome<void>::error("The terminal's input was closed"); }
+
   UniqueHandle pipe_;
+  std::mutex mutex_;
+  UniqueHandle writing_;  // the thread in write_all, while there is one
+  bool stopped_ = false;
 };
 
 class WindowsMaster final : public PtyMaster {

@@ -1,6 +1,9 @@
 #include "shell/gtk/desktop_notifications.h"
 
 #include <gio/gio.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <map>
 
@@ -19,13 +22,41 @@ struct Notifications {
   GDBusConnection* bus = nullptr;
   std::map<guint32, WebKitNotification*> shown;  // each holds a reference
   std::map<std::string, guint32> by_tag;
+  // The activation token the service sent for a notification just before its action.
+  std::map<guint32, std::string> tokens;
 };
+
+// X11 has the urgency hint, which the window manager shows until the window is activated.
+// Wayland has none: GTK asks the compositor to activate the window (xdg-activation) with a
+// token that no input of the student's started, which desktops that prevent focus stealing
+// show as the window wanting attention instead of raising it.
+void ask_for_attention(GtkWindow* window) {
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)))) {
+    gtk_window_present(window);
+    return;
+  }
+#endif
+  gtk_window_set_urgency_hint(window, TRUE);
+}
+
+// Raises the window for the student's click on a notification. The service's activation token
+// (an xdg-activation token under Wayland, a startup id under X11) says the click was theirs, so
+// the compositor lets the window come forward.
+void present_for(Notifications* self, guint32 id) {
+  if (auto token = self->tokens.find(id); token != self->tokens.end()) {
+    gtk_window_set_startup_id(self->window, token->second.c_str());
+    self->tokens.erase(token);
+  }
+  gtk_window_present(self->window);
+}
 
 void forget(Notifications* self, guint32 id) {
   auto it = self->shown.find(id);
   if (it == self->shown.end()) return;
   g_object_unref(it->second);
   self->shown.erase(it);
+  self->tokens.erase(id);
   for (auto tag = self->by_tag.begin(); tag != self->by_tag.end();) {
     tag = tag->second == id ? self->by_tag.erase(tag) : std::next(tag);
   }
@@ -35,12 +66,16 @@ void on_service_signal(GDBusConnection*, const gchar*, const gchar*, const gchar
                        GVariant* parameters, gpointer data) {
   auto* self = static_cast<Notifications*>(data);
   guint32 id = 0;
-  if (g_strcmp0(signal, "ActionInvoked") == 0) {
+  if (g_strcmp0(signal, "ActivationToken") == 0) {
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &token);
+    if (self->shown.count(id) != 0 && token != nullptr && *token != '\0') self->tokens[id] = token;
+  } else if (g_strcmp0(signal, "ActionInvoked") == 0) {
     const gchar* action = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &action);
     auto it = self->shown.find(id);
     if (it == self->shown.end()) return;
-    gtk_window_present(self->window);
+    present_for(self, id);
     webkit_notification_clicked(it->second);
   } else if (g_strcmp0(signal, "NotificationClosed") == 0) {
     guint32 reason = 0;
@@ -68,6 +103,7 @@ void on_page_closed(WebKitNotification* notification, gpointer data) {
     const guint32 id = it->first;
     g_object_unref(it->second);
     self->shown.erase(it);
+    self->tokens.erase(id);
     g_dbus_connection_call(self->bus, kService, kPath, kService, "CloseNotification", g_variant_new("(u)", id), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     return;
@@ -103,7 +139,7 @@ void on_notify_answered(GObject* bus, GAsyncResult* result, gpointer data) {
 gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
   auto* self = static_cast<Notifications*>(data);
   if (!connect_bus(self)) return FALSE;  // no session bus: leave it to the engine
-  if (!gtk_window_is_active(self->window)) gtk_window_set_urgency_hint(self->window, TRUE);
+  if (!gtk_window_is_active(self->window)) ask_for_attention(self->window);
 
   const gchar* tag = webkit_notification_get_tag(notification);
   guint32 replaces = 0;
@@ -163,7 +199,7 @@ void grant_notifications(WebKitWebContext* context, const std::vector<std::strin
 
 void attach_desktop_notifications(GtkWindow* window, WebKitWebView* view, const std::string& app_name,
                                   const std::string& icon_name) {
-  auto* self = new Notifications{window, app_name, icon_name, nullptr, {}, {}};  // lives for the process
+  auto* self = new Notifications{window, app_name, icon_name, nullptr, {}, {}, {}};  // lives for the process
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), self);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active_changed), nullptr);

@@ -3,7 +3,9 @@
 // origins and refused to every other origin (a frame from elsewhere asking gets no). Each
 // notification goes to the desktop's notification service with the program's name and icon and a
 // "Join" action; a later one with the same tag replaces it. While one waits the window asks for
-// attention; activating it raises the window and tells the page.
+// attention (X11's urgency hint; under Wayland an activation request the compositor may show as
+// such); activating it raises the window, with the activation token the service sent for the
+// click, and tells the page.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
