@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { before, describe, test, type TestContext } from "node:test";
 import { By, type WebDriver } from "selenium-webdriver";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
+import { formatCursor } from "../model/cursor.ts";
 import { startAccessibilityBus, type AccessibilityBus, type AccessibleNode } from "./accessibility-bus.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { navigateTo, waitInPage, type App } from "./harness.ts";
@@ -22,7 +23,7 @@ const EMAIL = "student@example.com";
 async function instructorAt(lesson: number, step: number, action = 0): Promise<void> {
   await writeSession(COURSE, {
     live: true,
-    cursor: `${COURSE}.${lesson}.${step}.${action}`,
+    cursor: formatCursor(COURSE, lesson, step, action),
     activeLessonId: LESSON_IDS[lesson],
     activeStepId: "",
     started_at: Date.now() - 60_000,
@@ -156,7 +157,7 @@ describe("accessibility of the real program", () => {
 
   test("the lobby: readable in both themes, with its landmarks and named controls", async (t) => {
     await waitForText(driver, "Python Foundations (Live)");
-    await writeSession(COURSE, { live: true, cursor: `${COURSE}.0.0.0`, activeLessonId: LESSON_IDS[0], started_at: Date.now() - 60_000 });
+    await writeSession(COURSE, { live: true, cursor: formatCursor(COURSE, 0, 0, 0), activeLessonId: LESSON_IDS[0], started_at: Date.now() - 60_000 });
     await waitForText(driver, "LIVE — Join");
     await checkContrast(t, driver, "lobby");
     const nodes = await waitForTree(
@@ -201,7 +202,7 @@ describe("accessibility of the real program", () => {
       action: "code_snippet",
       language: "python",
       code: '# greet the class\nname = "Ada"\nprint(f"Hello {name}", 42)\n',
-      cursor: `${COURSE}.0.2.1`,
+      cursor: formatCursor(COURSE, 0, 2, 1),
     });
     await waitForText(driver, "greet the class");
     await driver.findElement(By.css('button[aria-label="TA Assistant"]')).click();

@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
+import { formatCursor } from "../model/cursor.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { navigateTo, waitInPage } from "./harness.ts";
 import { writeBroadcast, writeSession } from "./instructor.ts";
@@ -30,7 +31,7 @@ describe("the live classroom's terminal column in the real program", () => {
     beforeProgram: async () => {
       await writeSession(COURSE, {
         live: true,
-        cursor: `${COURSE}.0.1.0`,
+        cursor: formatCursor(COURSE, 0, 1, 0),
         activeLessonId: LESSON,
         activeStepId: "",
         started_at: Date.now() - 60_000,
@@ -56,7 +57,7 @@ describe("the live classroom's terminal column in the real program", () => {
       action: "code_snippet",
       language: "shell",
       code: "echo inserted-$((20+1))\necho and-$((30+2))\n",
-      cursor: `${COURSE}.0.1.1`,
+      cursor: formatCursor(COURSE, 0, 1, 1),
     });
     await waitInPage(driver, `!!${insertButton}`);
     await driver.executeScript(`${insertButton}.click();`);

@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { before, describe, test, type TestContext } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { LIVE_COURSE_ID } from "../devcloud/seed/catalogue.ts";
+import { formatCursor } from "../model/cursor.ts";
 import { useSignedInProgram } from "./fixture.ts";
 import { navigateTo, waitInPage } from "./harness.ts";
 import { readQuestions, restoreSeededBroadcasts, writeBroadcast, writeLiveSessionAt, writeSession } from "./instructor.ts";
@@ -27,7 +28,7 @@ async function instructorAt(lesson: number, step: number, action = 0, stream: st
 }
 
 const broadcast = (lesson: number, step: number, action: number, record: Record<string, unknown>) =>
-  writeBroadcast(COURSE, LESSON_IDS[lesson], { ...record, cursor: `${COURSE}.${lesson}.${step}.${action}` });
+  writeBroadcast(COURSE, LESSON_IDS[lesson], { ...record, cursor: formatCursor(COURSE, lesson, step, action) });
 
 const streamUrl = (reload: number) =>
   `https://www.youtube.com/embed/${STREAM}?autoplay=1&controls=0&rel=0&modestbranding=1&disablekb=1&iv_load_policy=3&enablejsapi=1&_r=${reload}`;

@@ -7,6 +7,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { Builder, type WebDriver } from "selenium-webdriver";
+import { withTimeout } from "../model/with-timeout.ts";
 import { assertDisplay, ON_WAYLAND } from "./display.ts";
 
 export const ROOT = resolve(import.meta.dirname, "..");
@@ -64,15 +65,8 @@ async function waitForDriver(port: number, driver: ChildProcess): Promise<void> 
   throw new Error("WebKitWebDriver did not start");
 }
 
-function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
-  return new Promise((resolveValue, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
-    promise.then(
-      (value) => (clearTimeout(timer), resolveValue(value)),
-      (error) => (clearTimeout(timer), reject(error)),
-    );
-  });
-}
+/** The error of a step that took longer than `ms`. */
+const timedOut = (what: string, ms: number) => () => new Error(`${what} timed out after ${ms} ms`);
 
 /**
  * The program's environment: its own data folders under `dataHome`, software rendering unless
@@ -103,7 +97,7 @@ async function attachDriver(target: string, onLog: (chunk: string) => void): Pro
   try {
     await waitForDriver(port, next);
     const session = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({ browserName: "qlm-student" }).build();
-    const driver = await withTimeout(Promise.resolve(session), 30_000, "Attaching a WebDriver session");
+    const driver = await withTimeout(Promise.resolve(session), 30_000, timedOut("Attaching a WebDriver session", 30_000));
     await driver.getSession();
     return { driver, process: next };
   } catch (error) {
@@ -135,7 +129,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       })
       .build();
     // A program that does not accept automation makes session creation hang.
-    const driver = await withTimeout(Promise.resolve(session), 30_000, "Creating the WebDriver session");
+    const driver = await withTimeout(Promise.resolve(session), 30_000, timedOut("Creating the WebDriver session", 30_000));
     await driver.getSession();
     const drivers: ChildProcess[] = [driverProcess];
     let program: number | undefined;
@@ -162,7 +156,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       },
       async stop() {
         try {
-          await withTimeout(app.driver.quit(), 15_000, "Closing the program");
+          await withTimeout(app.driver.quit(), 15_000, timedOut("Closing the program", 15_000));
         } finally {
           // A session attached to the running program leaves it open when it ends.
           if (attached && program !== undefined && isRunning(program)) {

@@ -4,6 +4,8 @@
 import { LOCAL_CLOUD_URLS } from "../devcloud/config.ts";
 import { DATABASE_NAMESPACE } from "../devcloud/config.ts";
 import { liveNodes } from "../devcloud/seed/live.ts";
+import { formatCursor } from "../model/cursor.ts";
+import { broadcastPath, courseBroadcastsPath, sessionPath } from "../model/live-nodes.ts";
 
 // firebase-admin's credential for emulated services: full access, no rules.
 const ADMIN = { authorization: "Bearer owner" };
@@ -17,12 +19,12 @@ async function writeNode(path: string, value: unknown): Promise<void> {
 
 /** Replaces `sessions/{courseId}` (null removes it). */
 export async function writeSession(courseId: string, value: unknown): Promise<void> {
-  await writeNode(`sessions/${encodeURIComponent(courseId)}`, value);
+  await writeNode(sessionPath(encodeURIComponent(courseId)), value);
 }
 
 /** Replaces `broadcasts/{courseId}/{lessonId}/current`, the instructor's latest action (null removes it). */
 export async function writeBroadcast(courseId: string, lessonId: string, action: unknown): Promise<void> {
-  await writeNode(`broadcasts/${encodeURIComponent(courseId)}/${encodeURIComponent(lessonId)}/current`, action);
+  await writeNode(broadcastPath(encodeURIComponent(courseId), encodeURIComponent(lessonId)), action);
 }
 
 /**
@@ -37,7 +39,7 @@ export async function writeLiveSessionAt(
 ): Promise<void> {
   await writeSession(courseId, {
     live: true,
-    cursor: `${courseId}.${at.lesson}.${at.step}.${at.action ?? 0}`,
+    cursor: formatCursor(courseId, at.lesson, at.step, at.action ?? 0),
     activeLessonId: lessonIds[at.lesson],
     activeStepId: "",
     ...(stream === null ? {} : { stream_id: stream }),
@@ -52,7 +54,7 @@ export async function restoreSeededSession(courseId: string): Promise<void> {
 
 /** Puts every broadcast of `courseId` back as the demo data set has it. */
 export async function restoreSeededBroadcasts(courseId: string): Promise<void> {
-  await writeNode(`broadcasts/${encodeURIComponent(courseId)}`, liveNodes(Date.now()).broadcasts[courseId] ?? null);
+  await writeNode(courseBroadcastsPath(encodeURIComponent(courseId)), liveNodes(Date.now()).broadcasts[courseId] ?? null);
 }
 
 /** The questions students escalated in a lesson of `courseId`, as the instructor's side reads them. */

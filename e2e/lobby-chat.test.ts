@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { By, Key, type WebDriver } from "selenium-webdriver";
 import { HYBRID_COURSE_ID, LIVE_COURSE_ID, SELF_PACED_COURSE_ID } from "../devcloud/seed/catalogue.ts";
+import { formatCursor } from "../model/cursor.ts";
 import { STAND_IN_API_KEY, useSignedInProgram } from "./fixture.ts";
 import { waitInPage, type App } from "./harness.ts";
 import { restoreSeededSession, writeSession } from "./instructor.ts";
@@ -99,6 +100,21 @@ describe("lobby in the real program", () => {
     assert.ok((await driver.executeScript<string>("return document.body.innerText")).includes("student@example.com"));
     t.diagnostic(`dark: ${await screenshot(driver, "lobby-dark")}`);
 
+    // A description too long for its card is cut at the end of its one line: neither it nor the
+    // card grows. (The text is lengthened in place and put back.)
+    const longDescription = await driver.executeScript<{ cut: boolean; heights: number[]; before: number[] }>(
+      `const card = document.querySelector('main [role="button"]');
+       const line = card.children[1].children[1];
+       const before = [card.offsetHeight, line.offsetHeight];
+       const text = line.firstChild;
+       const original = text.data;
+       text.data = "word ".repeat(200);
+       const result = { cut: line.scrollWidth > line.clientWidth, heights: [card.offsetHeight, line.offsetHeight], before };
+       text.data = original;
+       return result;`,
+    );
+    assert.deepEqual(longDescription, { cut: true, heights: longDescription.before, before: longDescription.before });
+
     // Under the pointer a card's border takes its accent (teal, purple when self-paced) and its
     // fill the raised surface; both come back when the pointer leaves.
     const cardStyle = (title: string) =>
@@ -126,7 +142,7 @@ describe("lobby in the real program", () => {
   test("a live badge goes and comes back as the session node changes, without a reload", async () => {
     const { driver } = app;
     await driver.executeScript("window.__lobbyNotReloaded = true;");
-    await writeSession(LIVE_COURSE_ID, { live: false, cursor: `${LIVE_COURSE_ID}.0.0.0` });
+    await writeSession(LIVE_COURSE_ID, { live: false, cursor: formatCursor(LIVE_COURSE_ID, 0, 0, 0) });
     await waitForBadge(driver, PYTHON, "Not started");
     await writeSession(LIVE_COURSE_ID, { live: true, started_at: Date.now() });
     await waitForBadge(driver, PYTHON, "LIVE — Join");

@@ -140,6 +140,8 @@ describe("the self-paced player in the real program", () => {
   test("the header, the three columns and the step video, in both themes", async (t) => {
     const { driver } = app;
     await waitForPercents(driver, "0%", "0%");
+    // The recording's button comes with the lesson's timeline, which loads after the lessons.
+    await waitForText(driver, "Watch recording");
     const page = await driver.executeScript<string>("return document.body.textContent");
     for (const line of ["Back", "Build Your First Web Page", "Self-paced", "Lesson progress", "Watch recording", "Lesson Plan", "Step Guide", "Step 1 / 3", "Terminal", "Your local machine", "Mark complete"]) {
       assert.ok(page.includes(line), `the player shows "${line}"`);

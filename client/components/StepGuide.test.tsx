@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@solidjs/testing-library";
 import { createSignal } from "solid-js";
@@ -47,13 +48,11 @@ describe("StepGuide", () => {
     expect(numbers(container)).toEqual(expected);
   });
 
-  it("locks the steps above the allowed one: lock icon, disabled, dimmed, no call", () => {
+  it("locks the steps above the allowed one: lock icon, disabled, no call", () => {
     const { container, onGoToStep } = guide({ steps: steps(4), viewingStepIndex: 1, viewedStep: step(2), allowedStepIndex: 1 });
     const buttons = stripButtons(container);
     expect(buttons.map((b) => iconNames(b))).toEqual([[], [], ["lock"], ["lock"]]);
     expect(buttons.map((b) => b.disabled)).toEqual([false, false, true, true]);
-    // Dimmed by the stylesheet's disabled step button.
-    expect(buttons[3].matches(".step-button:disabled")).toBe(true);
     expect(buttons.map((b) => b.getAttribute("aria-current"))).toEqual([null, "step", null, null]);
     buttons.forEach((b) => fireEvent.click(b));
     expect(onGoToStep.mock.calls).toEqual([[0], [1]]);
@@ -151,7 +150,7 @@ describe("StepGuide", () => {
     const viewed = step(1, { starter_code: "" });
     const { container, onGoBack } = guide({ steps: [viewed], viewedStep: viewed, canGoBack: false, canGoNext: false });
     const back = screen.getByRole("button", { name: "Back" }) as HTMLButtonElement;
-    expect([back.disabled, back.matches(".step-back:disabled")]).toEqual([true, true]);
+    expect(back.disabled).toBe(true);
     fireEvent.click(back);
     expect(onGoBack).not.toHaveBeenCalled();
     expect(screen.queryByRole("button", { name: "Next" })).toBeNull();

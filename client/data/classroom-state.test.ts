@@ -1,7 +1,6 @@
 import { createComputed, createRoot } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createClassroomState, type ClassroomState } from "./classroom-state";
-import { NOTICE_MS, TERMINAL_NOTICE_MS } from "./instructor-notice";
 import type { BroadcastAction } from "../../model/records";
 
 let state: ClassroomState;
@@ -99,7 +98,7 @@ describe("applyBroadcastAction", () => {
     { name: "an unknown kind with a cursor", action: { action: "confetti", mode: "focus_terminal", code: "x", url: "u", cursor: "c.3.1.0" }, changes: { actionCursor: "c.3.1.0" } },
     { name: "no kind at all, with a cursor", action: { cursor: "c.0.2.0" }, changes: { actionCursor: "c.0.2.0" } },
     { name: "an empty cursor", action: { action: "pause", cursor: "" }, changes: { paused: true } },
-    { name: "fields of the wrong type", action: { action: "code_snippet", code: ["x"], language: { a: 1 }, cursor: false }, changes: { codeSnippet: { code: "", language: "" }, notice: { kind: "code", text: "Instructor pushed a  snippet" } } },
+    { name: "fields of the wrong type", action: { action: "code_snippet", code: ["x"], language: { a: 1 }, cursor: false }, changes: { codeSnippet: { code: "", language: "" }, notice: { kind: "code", text: "Instructor pushed a snippet" } } },
   ])("$name", ({ action, changes }) => {
     state.applyBroadcastAction(action as unknown as BroadcastAction);
     expect(snapshot(state)).toEqual({ ...initial, ...changes });
@@ -157,10 +156,10 @@ describe("notifications", () => {
 
 describe("notices", () => {
   it.each([
-    { action: { action: "resource", label: "Docs", url: "u" }, ms: NOTICE_MS },
-    { action: { action: "browser", url: "u" }, ms: NOTICE_MS },
-    { action: { action: "code_snippet", code: "", language: "js" }, ms: NOTICE_MS },
-    { action: { action: "terminal", command: "ls" }, ms: TERMINAL_NOTICE_MS },
+    { action: { action: "resource", label: "Docs", url: "u" }, ms: 5_000 },
+    { action: { action: "browser", url: "u" }, ms: 5_000 },
+    { action: { action: "code_snippet", code: "", language: "js" }, ms: 5_000 },
+    { action: { action: "terminal", command: "ls" }, ms: 8_000 },
   ])("a $action.action notice clears after $ms ms", ({ action, ms }) => {
     state.applyBroadcastAction(action);
     vi.advanceTimersByTime(ms - 1);

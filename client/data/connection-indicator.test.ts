@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createLossIndicator } from "./connection-indicator";
 import { realTimers as timers } from "./watcher";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The signed-in student's durable copy, over an in-memory IndexedDB: the copy is the record the
 // sign-in library's own IndexedDB persistence writes (as the previous version kept the student),
 // and a restored record is read back by the library's local-storage persistence, as this version

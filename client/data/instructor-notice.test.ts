@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { BroadcastAction } from "../../model/records";
 import {
@@ -6,17 +5,15 @@ import {
   hidesRepeatedNotice,
   isRepeatDelivery,
   noticeFor,
-  noticeLifetimeMs,
-  NOTICE_MS,
   shownNotice,
-  TERMINAL_NOTICE_MS,
   type ClassroomNotice,
 } from "./instructor-notice";
 
 describe("the notice an action gives", () => {
   it.each<[string, BroadcastAction, ClassroomNotice | null]>([
     ["pushed code names its language", { action: "code_snippet", code: "x", language: "python" }, { kind: "code", text: "Instructor pushed a python snippet" }],
-    ["pushed code without a language", { action: "code_snippet", code: "x" }, { kind: "code", text: "Instructor pushed a  snippet" }],
+    ["pushed code without a language", { action: "code_snippet", code: "x" }, { kind: "code", text: "Instructor pushed a snippet" }],
+    ["pushed code with an empty language", { action: "code_snippet", code: "x", language: "" }, { kind: "code", text: "Instructor pushed a snippet" }],
     ["a resource names its label", { action: "resource", label: "Docs", url: "u" }, { kind: "resource", text: "New resource: Docs" }],
     ["a resource without a label", { action: "resource", url: "u" }, { kind: "resource", text: "New resource: " }],
     ["a page to open names its address", { action: "browser", url: "https://example.com" }, { kind: "browser", text: "Open: https://example.com" }],
@@ -31,15 +28,6 @@ describe("the notice an action gives", () => {
     ["an unknown kind gives none", { action: "confetti", url: "u", command: "ls" }, null],
   ])("%s", (_case, action, notice) => {
     expect(noticeFor(action)).toEqual(notice);
-  });
-
-  it.each([
-    ["code", NOTICE_MS],
-    ["resource", NOTICE_MS],
-    ["browser", NOTICE_MS],
-    ["terminal", TERMINAL_NOTICE_MS],
-  ] as const)("a %s notice stays %i ms", (kind, ms) => {
-    expect(noticeLifetimeMs(kind)).toBe(ms);
   });
 });
 

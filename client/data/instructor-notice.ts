@@ -16,8 +16,8 @@ export interface ClassroomNotice {
 }
 
 /** How long a notice stays, in milliseconds. */
-export const NOTICE_MS = 5_000;
-export const TERMINAL_NOTICE_MS = 8_000;
+const NOTICE_MS = 5_000;
+const TERMINAL_NOTICE_MS = 8_000;
 
 /** How long a notice of `kind` stays before its timer clears whatever notice is showing. */
 export function noticeLifetimeMs(kind: NoticeKind): number {
@@ -31,7 +31,8 @@ export function noticeLifetimeMs(kind: NoticeKind): number {
 export function noticeFor(action: BroadcastAction): ClassroomNotice | null {
   switch (action.action) {
     case "code_snippet":
-      return { kind: "code", text: `Instructor pushed a ${action.language ?? ""} snippet` };
+      // Without a language the sentence closes up rather than keep the gap.
+      return { kind: "code", text: action.language ? `Instructor pushed a ${action.language} snippet` : "Instructor pushed a snippet" };
     case "resource":
       return { kind: "resource", text: `New resource: ${action.label ?? ""}` };
     case "browser":

@@ -4,6 +4,7 @@
 // Each subscription is a watcher: when the database refuses or cancels it, it subscribes again on
 // the retry schedule for as long as it is wanted, and reports its state so the views can say so.
 import { type Database, onValue, ref } from "firebase/database";
+import { broadcastPath, sessionPath } from "../../model/live-nodes";
 import { isDatabaseKey } from "../../model/paths";
 import { type BroadcastAction, readBroadcastAction } from "../../model/records";
 import { type LiveSessionSummary, summarizeLiveSession } from "./session-summary";
@@ -59,14 +60,14 @@ export function createLiveFeed(db: Database, clock: () => number = Date.now, con
         queueMicrotask(() => deliver(summarizeLiveSession(null, clock())));
         return () => {};
       }
-      return subscribe(`sessions/${courseId}`, (value) => deliver(summarizeLiveSession(value, clock())), onStatus);
+      return subscribe(sessionPath(courseId), (value) => deliver(summarizeLiveSession(value, clock())), onStatus);
     },
 
     watchBroadcast(courseId, lessonId, deliver, onStatus) {
       // The lesson id comes from the instructor's session node; one that cannot name a node has
       // no broadcast, which is the same as an empty one: nothing is delivered.
       if (!isDatabaseKey(courseId) || !isDatabaseKey(lessonId)) return () => {};
-      return subscribe(`broadcasts/${courseId}/${lessonId}/current`, (value) => {
+      return subscribe(broadcastPath(courseId, lessonId), (value) => {
         const action = readBroadcastAction(value);
         // The node removed (or holding no record): ignored, so what the last action set stays.
         if (action) deliver(action);

@@ -5,7 +5,7 @@ import type { LiveFeed } from "./live-feed";
 import { loadOnUse, startWhenLoaded } from "./load-on-use";
 
 export type { LiveFeed, StopWatching } from "./live-feed";
-export { SESSION_STALE_MS, summarizeLiveSession, type LiveSessionSummary } from "./session-summary";
+export { summarizeLiveSession, type LiveSessionSummary } from "./session-summary";
 
 const liveFeed = loadOnUse(async () => {
   const [{ createLiveFeed }, { database }] = await Promise.all([import("./live-feed"), import("./database")]);

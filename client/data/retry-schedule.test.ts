@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { RETRY_MAX_MS, retryDelayMs } from "./retry-schedule";
 

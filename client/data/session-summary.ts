@@ -1,8 +1,6 @@
 // What a live session node means to the views: whether the class is running, and where.
+import { SESSION_STALE_MS } from "../../model/live-nodes";
 import { readLiveSession } from "../../model/records";
-
-/** A session that started longer ago than this (720 minutes) is stale: left running by mistake. */
-export const SESSION_STALE_MS = 43_200_000;
 
 export interface LiveSessionSummary {
   /** The node says live and the session is not stale. */

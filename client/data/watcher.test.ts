@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isPermissionDenied, keepsFailing, recheckAccessNow, watch, type WatcherStatus } from "./watcher";
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { createThemeStore } from "./theme";
 import { THEME_STORAGE_KEY, themeFromStored } from "./theme-rule";

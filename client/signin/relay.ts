@@ -3,9 +3,10 @@
 // site's relay page with that nonce, and waits for the relay page (opened in the student's browser)
 // to drop a custom token into the node. The database and Authentication are reached through the
 // two small ports below, so the whole protocol runs against fakes in tests.
+import { AUTH_CALLBACKS_PATH } from "../../cloud/functions/src/callbacks-path.js";
+import { withTimeout } from "../../model/with-timeout";
 import type { RelayStatus } from "./auth-store";
 import { SIGNIN_EMAIL_STORAGE_KEY } from "./stored-address";
-import { withTimeout } from "./timeout";
 
 /** The Realtime Database operations the relay needs, by path. */
 export interface RelayDatabasePort {
@@ -41,7 +42,6 @@ export interface RelaySignIn {
   stop(): void;
 }
 
-export const RELAY_CALLBACKS_PATH = "auth_callbacks";
 export const RELAY_POLL_INTERVAL_MS = 1000;
 export const PENDING_WRITE_TIMEOUT_MS = 15000;
 export const SEND_EMAIL_TIMEOUT_MS = 15000;
@@ -58,6 +58,9 @@ export function isCompletedCallback(value: unknown): value is CompletedCallback 
   const record = value as Record<string, unknown>;
   return record.status === "complete" && typeof record.token === "string" && record.token.length > 0;
 }
+
+/** The error of a step that got no answer within `ms`. */
+const timedOut = (label: string, ms: number) => () => new Error(`${label} timed out after ${ms / 1000}s`);
 
 /** The e-mailed link's target: the relay page with the nonce and the encoded address. */
 export function relayLinkTarget(relayPageUrl: string, nonce: string, address: string): string {
@@ -118,7 +121,7 @@ export function createRelaySignIn(deps: RelaySignInDeps): RelaySignIn {
     stop();
     const nonce = deps.makeNonce();
     const attempt: Attempt = {
-      path: `${RELAY_CALLBACKS_PATH}/${nonce}`,
+      path: `${AUTH_CALLBACKS_PATH}/${nonce}`,
       unsubscribe: null,
       poll: null,
       handled: false,
@@ -126,7 +129,7 @@ export function createRelaySignIn(deps: RelaySignInDeps): RelaySignIn {
     };
     active = attempt;
 
-    await withTimeout(database.write(attempt.path, { status: "pending" }), PENDING_WRITE_TIMEOUT_MS, "Database write");
+    await withTimeout(database.write(attempt.path, { status: "pending" }), PENDING_WRITE_TIMEOUT_MS, timedOut("Database write", PENDING_WRITE_TIMEOUT_MS));
     if (attempt.stopped) throw new Error("A newer sign-in request replaced this one.");
 
     deps.setRelayStatus("waiting");
@@ -145,7 +148,7 @@ export function createRelaySignIn(deps: RelaySignInDeps): RelaySignIn {
     await withTimeout(
       auth.sendSignInLink(address, relayLinkTarget(deps.relayPageUrl, nonce, address)),
       SEND_EMAIL_TIMEOUT_MS,
-      "Send email",
+      timedOut("Send email", SEND_EMAIL_TIMEOUT_MS),
     );
 
     // A newer attempt stores its own address.

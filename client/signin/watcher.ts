@@ -6,7 +6,7 @@ import type { StudentAccess } from "./access";
 import type { AuthStore, SignedInUser } from "./auth-store";
 import { checkOutcome, type CheckOutcome } from "./check-outcome";
 import { SIGNIN_EMAIL_STORAGE_KEY } from "./stored-address";
-import { withTimeout } from "./timeout";
+import { withTimeout } from "../../model/with-timeout";
 
 export const NOT_ENROLLED_MESSAGE =
   "No enrollment found for this email. Please use the email address you purchased with.";
@@ -110,7 +110,8 @@ export function createAuthWatcher<U extends SignedInUser>(deps: AuthWatcherDeps<
     const isLatest = () => change === latestChange;
     let outcome: CheckOutcome;
     try {
-      outcome = checkOutcome({ access: await withTimeout(deps.fetchAccess(), ACCESS_CHECK_DEADLINE_MS, "Access check") });
+      const access = await withTimeout(deps.fetchAccess(), ACCESS_CHECK_DEADLINE_MS, () => new Error(`Access check timed out after ${ACCESS_CHECK_DEADLINE_MS / 1000}s`));
+      outcome = checkOutcome({ access });
     } catch (error) {
       outcome = checkOutcome({ error });
     }

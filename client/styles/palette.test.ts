@@ -134,6 +134,32 @@ describe("text colours against their backgrounds", () => {
   });
 });
 
+describe("the boot-error overlay in index.html", () => {
+  const html = readFileSync(join(import.meta.dirname, "..", "index.html"), "utf8");
+  const start = html.indexOf('<div id="boot-error"');
+  const overlay = html.slice(start, html.indexOf("</div>", start));
+  // Every colour of the overlay, the background first: its token and fallback, when it is written so.
+  const colours = [...overlay.matchAll(/(background|color):\s*([^;"]+)/g)].map(([, property, value]) => {
+    const token = /^var\((--color-[\w-]+), (#[0-9a-f]+)\)$/.exec(value.trim());
+    return { property, value: value.trim(), token: token?.[1], fallback: token?.[2] };
+  });
+
+  it("draws with the theme's tokens, falling back to the dark palette before the stylesheet", () => {
+    expect(colours.map((c) => c.property)).toEqual(["background", "color", "color", "color", "color"]);
+    for (const { value, token, fallback } of colours) {
+      expect(token && fallback, `${value} is not a theme token with a fallback`).toBeTruthy();
+      expect(parseColor(fallback!)).toEqual(colour("dark", token!));
+    }
+  });
+
+  it.each(["dark", "light"] as const)("%s: every text reaches 4.5:1 on the overlay", (theme) => {
+    const [background, ...texts] = colours.filter((c) => c.token);
+    for (const text of texts) {
+      expect(contrastRatio(colour(theme, text.token!), colour(theme, background.token!)), text.token).toBeGreaterThanOrEqual(4.5);
+    }
+  });
+});
+
 describe("contrast arithmetic", () => {
   it.each([
     { text: "#000", background: "#fff", ratio: 21 },

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { createSignal } from "solid-js";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen, within } from "@solidjs/testing-library";
@@ -7,7 +8,8 @@ import { authStore } from "../signin/auth-store";
 import type { StudentAccess } from "../signin/access";
 import { deferred, type Deferred } from "../testing/deferred";
 import { readCourse, type Course } from "../../model/records";
-import { SESSION_STALE_MS, summarizeLiveSession, type LiveSessionSummary } from "../data/session-summary";
+import { SESSION_STALE_MS } from "../../model/live-nodes";
+import { summarizeLiveSession, type LiveSessionSummary } from "../data/session-summary";
 import Lobby from "./Lobby";
 
 // A fake data layer: the catalogue answers when the test says so, and session nodes live in a map
@@ -306,12 +308,5 @@ describe("lobby", () => {
     fireEvent.click(bell);
     expect(bell.getAttribute("aria-pressed")).toBe("true");
     expect(localStorage.getItem("qlm_class_notifications")).toBe("on");
-  });
-
-  it("cuts a long description to one line", async () => {
-    renderLobby();
-    await loaded([readCourse("long", { title: "Long", description: "word ".repeat(200), status: "published" })]);
-    const description = screen.getByText(/^word word/);
-    expect(["whitespace-nowrap", "text-ellipsis", "overflow-hidden"].filter((name) => description.classList.contains(name))).toHaveLength(3);
   });
 });

@@ -19,13 +19,8 @@ import {
   studentAccessFromRoster,
   verifiedEmailOf,
 } from "./src/enrollment.js";
-import {
-  AUTH_CALLBACKS_PATH,
-  NOT_PENDING_MESSAGE,
-  RelayRefusal,
-  checkRelayRequest,
-  completePendingCallback,
-} from "./src/relay.js";
+import { AUTH_CALLBACKS_PATH } from "./src/callbacks-path.js";
+import { NOT_PENDING_MESSAGE, RelayRefusal, checkRelayRequest, completePendingCallback } from "./src/relay.js";
 
 initializeApp();
 

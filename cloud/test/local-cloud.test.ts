@@ -12,6 +12,7 @@ import { localCloudRunning } from "../../devcloud/start.ts";
 import { latestSignInLink, resetLocalData } from "../../devcloud/test-helpers.ts";
 import { renderMailbox } from "../../devcloud/mailbox/mailbox-page.ts";
 import { assertPortsFree } from "../../devcloud/port-check.ts";
+import { SESSION_STALE_MS } from "../../model/live-nodes.ts";
 import { adminAuth, readNode, writeNode } from "./support/admin.ts";
 import { newStudentClient, relayTarget, uniqueEmail, type StudentClient } from "./support/student-client.ts";
 
@@ -40,7 +41,7 @@ describe("the running local cloud", () => {
   it("holds the demo data set: live session, catalogue and roster", async () => {
     const session = (await readNode("sessions/python-live")) as { live: boolean; started_at: number; cursor: string };
     expect(session).toMatchObject({ live: true, cursor: "python-live.0.1.0", activeLessonId: "py-variables" });
-    expect(Date.now() - session.started_at).toBeLessThan(720 * 60_000);
+    expect(Date.now() - session.started_at).toBeLessThan(SESSION_STALE_MS);
     expect(await readNode("broadcasts/python-live/py-variables/current")).toMatchObject({ action: "code_snippet", language: "python" });
     expect(await readNode("enrollments/admin@example,com")).toEqual({ fullAccess: true });
 

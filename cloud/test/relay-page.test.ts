@@ -10,6 +10,7 @@ import { onValue, ref, remove, set } from "firebase/database";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { LOCAL_CLOUD_URLS } from "../../devcloud/config.ts";
+import { withTimeout } from "../../model/with-timeout.ts";
 import { readNode } from "./support/admin.ts";
 import { launchStudentBrowser, relayPageOutcome, type StudentBrowser } from "./support/browser.ts";
 import {
@@ -42,12 +43,6 @@ async function startDesktopSignIn(app: StudentClient, email: string): Promise<{ 
   return { nonce, link };
 }
 
-function withDeadline<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
-  let timer: NodeJS.Timeout;
-  const deadline = new Promise<never>((_, reject) => (timer = setTimeout(() => reject(new Error(`${what} did not happen`)), ms)));
-  return Promise.race([promise, deadline]).finally(() => clearTimeout(timer));
-}
-
 describe("relay sign-in through the browser", () => {
   it("hands the enrolled student's sign-in to the waiting client", async () => {
     const email = "student@example.com";
@@ -75,7 +70,7 @@ describe("relay sign-in through the browser", () => {
     });
     expect(page.url()).not.toContain("oobCode");
 
-    const record = await withDeadline(delivered, 15_000, "The token's delivery to the listener");
+    const record = await withTimeout(delivered, 15_000, () => new Error("The token's delivery to the listener did not happen"));
     stopListening();
     expect(seen[0]).toEqual({ status: "pending" });
     expect(record).toEqual({ status: "complete", token: expect.any(String) });

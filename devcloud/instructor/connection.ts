@@ -5,6 +5,7 @@
 
 import type { app as adminApp } from "firebase-admin";
 import { DATABASE_NAMESPACE, DATABASE_PORT, FIRESTORE_PORT, HOST, PROJECT_ID } from "../config.ts";
+import { withTimeout } from "../../model/with-timeout.ts";
 import { localAdminFirestoreSettings } from "../firestore/admin-settings.ts";
 import type { Connection } from "./arguments.ts";
 import { InstructorError } from "./errors.ts";
@@ -55,7 +56,8 @@ export async function connect(connection: Connection, local: LocalAddresses = LO
   }
   const database = admin.database(app);
   const firestore = admin.firestore(app);
-  const answered = <T>(what: string, work: Promise<T>) => withTimeout(work, `${what} on ${where}`);
+  const answered = <T>(what: string, work: Promise<T>) =>
+    withTimeout(work, ANSWER_TIMEOUT_MS, () => new InstructorError(`${what} on ${where} got no answer within ${ANSWER_TIMEOUT_MS / 1000} s.`));
 
   return {
     async readCourse(courseId) {
@@ -100,14 +102,4 @@ async function assertLocalCloudAnswers(local: LocalAddresses): Promise<void> {
       );
     }
   }
-}
-
-function withTimeout<T>(work: Promise<T>, what: string): Promise<T> {
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new InstructorError(`${what} got no answer within ${ANSWER_TIMEOUT_MS / 1000} s.`)), ANSWER_TIMEOUT_MS);
-    work.then(
-      (value) => (clearTimeout(timer), resolve(value)),
-      (error: unknown) => (clearTimeout(timer), reject(error)),
-    );
-  });
 }

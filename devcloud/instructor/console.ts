@@ -10,6 +10,7 @@
 // that is refused writes nothing.
 
 import { readFile, stat } from "node:fs/promises";
+import { broadcastPath, sessionPath } from "../../model/live-nodes.ts";
 import { readLiveSession, type BroadcastAction, type LiveSession } from "../../model/records.ts";
 import {
   browserAction,
@@ -25,17 +26,7 @@ import type { Command, Connection } from "./arguments.ts";
 import { type CloudAccess, connect, type LocalAddresses } from "./connection.ts";
 import { buildOutline, type CourseOutline, describePosition, resolveLesson, resolveStep, sessionPosition, stepFrom } from "./course-outline.ts";
 import { InstructorError } from "./errors.ts";
-import {
-  actionUpdates,
-  broadcastPath,
-  describeSession,
-  moveUpdates,
-  notLiveReason,
-  sessionPath,
-  startUpdates,
-  stopUpdates,
-  type Updates,
-} from "./updates.ts";
+import { actionUpdates, describeSession, moveUpdates, notLiveReason, startUpdates, stopUpdates, type Updates } from "./updates.ts";
 
 export interface OpenOptions {
   courseId: string;

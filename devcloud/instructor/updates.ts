@@ -4,17 +4,12 @@
 // Building an update reads nothing and writes nothing, so every refusal comes before any write.
 
 import { formatCursor } from "../../model/cursor.ts";
+import { broadcastPath, SESSION_STALE_MS, sessionPath } from "../../model/live-nodes.ts";
 import type { BroadcastAction, LiveSession } from "../../model/records.ts";
 import { type CourseOutline, describePosition, sessionPosition } from "./course-outline.ts";
 import { InstructorError } from "./errors.ts";
 
 export type Updates = Record<string, unknown>;
-
-/** A class started longer ago than this reads as over on the students' side. */
-export const SESSION_STALE_MS = 720 * 60_000;
-
-export const sessionPath = (courseId: string) => `sessions/${courseId}`;
-export const broadcastPath = (courseId: string, lessonId: string) => `broadcasts/${courseId}/${lessonId}/current`;
 
 /** The cursor, active lesson and active step of a position, with the action part at 0. */
 function positionFields(outline: CourseOutline, at: { lesson: number; step: number }): Updates {

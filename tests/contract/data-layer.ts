@@ -9,7 +9,8 @@ import { createCatalogue } from "../../client/data/catalogue-store.ts";
 import { createLiveFeed } from "../../client/data/live-feed.ts";
 import { createProgressStore } from "../../client/data/progress-store.ts";
 import type { BroadcastAction } from "../../model/records.ts";
-import { SESSION_STALE_MS, type LiveSessionSummary } from "../../client/data/session-summary.ts";
+import type { LiveSessionSummary } from "../../client/data/session-summary.ts";
+import { SESSION_STALE_MS } from "../../model/live-nodes.ts";
 import { expectEqual, expectRejects, expectRejectsWithMessage, ValueLog } from "./check.ts";
 import type { ContractCase } from "./table.ts";
 

@@ -18,6 +18,7 @@ import {
 import admin from "firebase-admin";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type DatabaseService, startDatabase } from "../../devcloud/rtdb/server.ts";
+import { withTimeout } from "../../model/with-timeout.ts";
 import { ValueLog } from "./check.ts";
 import { clientApp, NAMESPACE, PROJECT } from "./env.ts";
 
@@ -52,13 +53,8 @@ function clientWriter(name: string, db: Database): Writer {
 
 // Only a guard against a hang; a transaction normally settles within milliseconds.
 const HANG_GUARD_MS = 20_000;
-function bounded<T>(promise: Promise<T>, what: string): Promise<T> {
-  let timer: NodeJS.Timeout | undefined;
-  const guard = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`gave up waiting for ${what}`)), HANG_GUARD_MS);
-  });
-  return Promise.race([promise, guard]).finally(() => clearTimeout(timer));
-}
+const bounded = <T>(promise: Promise<T>, what: string): Promise<T> =>
+  withTimeout(promise, HANG_GUARD_MS, () => new Error(`gave up waiting for ${what}`));
 
 beforeAll(async () => {
   service = await startDatabase({ host: "127.0.0.1", port: 0 });

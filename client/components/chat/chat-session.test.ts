@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { createSignal } from "solid-js";
 import { deferred } from "../../testing/deferred";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BroadcastAction, TimelineEntry } from "../../../model/records";
-import { FakeFrames } from "./fake-frames";
+import { FakeFrames } from "../../testing/fake-frames";
 import { replayTimeText, TimelinePlayer } from "./timeline-player";
 
 /** Entries named by `code` so the order of application reads at a glance. */

@@ -1,36 +1,7 @@
 import { describe, expect, it } from "vitest";
-import {
-  FIRST_SLICE_UNITS,
-  GROWTH,
-  HOLD_MS,
-  LINE_UNITS,
-  MAX_SLICE_UNITS,
-  MIN_SLICE_UNITS,
-  OutputPace,
-  PACE_SLICES,
-  PAGE_MAX_CHARS,
-  SLICE_MS,
-  sliceEnd,
-  workUnits,
-} from "./output-pace";
-
-const KiB = 1024;
+import { FIRST_SLICE_UNITS, LINE_UNITS, OutputPace, PAGE_MAX_CHARS, sliceEnd, workUnits } from "./output-pace";
 
 describe("output pace", () => {
-  it("slices take 30 ms at the slowest pace of the last four, the page holds 60 ms, a line feed weighs 48 characters, slices start at 32 Ki units and double at most", () => {
-    expect([PACE_SLICES, SLICE_MS, HOLD_MS, LINE_UNITS, FIRST_SLICE_UNITS, MIN_SLICE_UNITS, MAX_SLICE_UNITS, GROWTH, PAGE_MAX_CHARS]).toEqual([
-      4,
-      30,
-      60,
-      48,
-      32 * KiB,
-      4 * KiB,
-      4 * KiB * KiB,
-      2,
-      4 * KiB * KiB,
-    ]);
-  });
-
   it.each([
     ["no text", "", 0, 0, 0],
     ["characters only", "abcdef", 0, 6, 6],

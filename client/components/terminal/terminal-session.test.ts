@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The panel's session against a fake host bridge object (the one the desktop host defines on the
 // page, reached through the real bridge wrapper), a fake widget and fake timers.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";

@@ -1,4 +1,3 @@
-// @vitest-environment node
 // The classroom model over a fake data layer: what it makes of watchers that fail and come back,
 // of reads that fail, and of the session cursor it receives after a reconnection.
 import { createRoot } from "solid-js";

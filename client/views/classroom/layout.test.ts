@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { FONT_DEFAULT, largerFont, rightOffset, smallerFont, workspaceOf, zoomFactor } from "./layout";
 

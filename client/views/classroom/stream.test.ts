@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { StepVideoState } from "../../data/classroom-state";
 import type { LiveSessionSummary } from "../../data/session-summary";

@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { LiveSessionSummary } from "../../data/session-summary";
 import { withClassStartNotices } from "./class-start-notices";

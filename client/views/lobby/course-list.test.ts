@@ -1,4 +1,3 @@
-// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { readCourse } from "../../../model/records";
 import { badgePills, cardTarget, selfPacedTarget, visibleCourses, watchesSession } from "./course-list";

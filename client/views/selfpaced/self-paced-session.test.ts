@@ -1,7 +1,7 @@
 import { createRoot, createSignal } from "solid-js";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { deferred, type Deferred } from "../../testing/deferred";
-import { FakeFrames } from "../../components/replay/fake-frames";
+import { FakeFrames } from "../../testing/fake-frames";
 import type { BroadcastAction, CourseProgress, Lesson, TimelineEntry } from "../../../model/records";
 import { createSelfPacedSession, SAVE_DEADLINE_MS, type SelfPacedData, type SelfPacedSession } from "./self-paced-session";
 

@@ -1,6 +1,5 @@
 // Types of relay.js for the TypeScript tests that exercise it.
 
-export declare const AUTH_CALLBACKS_PATH: string;
 export declare const EMAIL_LINK_PROVIDER: string;
 export declare const MAX_SIGN_IN_AGE_SECONDS: number;
 export declare const NOT_PENDING_MESSAGE: string;

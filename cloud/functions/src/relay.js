@@ -4,8 +4,6 @@
 
 import { normaliseEmail, verifiedEmailOf } from "./enrollment.js";
 
-export const AUTH_CALLBACKS_PATH = "auth_callbacks";
-
 // E-mail-link sign-ins (and password sign-ins, which cannot prove an address without a
 // verification e-mail) are reported by the Auth service under this provider id.
 export const EMAIL_LINK_PROVIDER = "password";

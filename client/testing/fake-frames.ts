@@ -1,5 +1,5 @@
 // A display-frame source for tests: frames fire only when the test says, at the times it gives.
-import type { FrameSource } from "./timeline-player";
+import type { FrameSource } from "../components/replay/timeline-player";
 
 export class FakeFrames implements FrameSource {
   private pending = new Map<number, (timeMs: number) => void>();
