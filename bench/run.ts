@@ -5,13 +5,14 @@ import { cpus, loadavg } from "node:os";
 import { parseArgs } from "node:util";
 import { measureBridge } from "./bridge.ts";
 import { measureBundle } from "./bundle.ts";
+import { measureLongClass } from "./long-class.ts";
 import { launch } from "./lib/programs.ts";
 import { median, renderTable, type Row } from "./lib/report.ts";
 import { WindowMapWatcher } from "./lib/window-map.ts";
 import { measureSession } from "./session.ts";
 import { measureStartup } from "./startup.ts";
 
-const SECTIONS = ["startup", "bridge", "session", "bundle"];
+const SECTIONS = ["startup", "bridge", "session", "class", "bundle"];
 
 const { values: options } = parseArgs({
   options: {
@@ -23,6 +24,7 @@ const { values: options } = parseArgs({
     "flood-seconds": { type: "string" },
     keys: { type: "string" },
     interrupts: { type: "string" },
+    "class-steps": { type: "string" },
   },
 });
 // The full run takes the issue's counts; --quick is for trying the script out, not for figures.
@@ -36,6 +38,7 @@ const settings = {
   keys: number("keys", 200, 40),
   interrupts: number("interrupts", 10, 3),
   interruptSeconds: options.quick ? 3 : 10,
+  classSteps: number("class-steps", 2_000, 200),
 };
 const only = options.only?.split(",");
 const unknown = only?.filter((section) => !SECTIONS.includes(section)) ?? [];
@@ -77,6 +80,15 @@ try {
     );
   }
   if (wanted("session")) rows.push(...(await section("idle, memory, terminal, echo", () => measureSession({ ...settings, log }))));
+  if (wanted("class")) {
+    // A two-hour class's proportions: per 2,000 step changes, 300 snippets and notices, 50 videos.
+    const { classSteps } = settings;
+    rows.push(
+      ...(await section("long class", () =>
+        measureLongClass({ stepChanges: classSteps, pushes: Math.round(classSteps * 0.15), videos: Math.round(classSteps / 40), log }),
+      )),
+    );
+  }
 } finally {
   windows.stop();
   clearInterval(sampler);
@@ -93,7 +105,8 @@ if (sectionLoads.length) console.log(`Sections: ${sectionLoads.join("; ")}`);
 console.log(
   `Runs: ${settings.starts} starts of each program per compositing mode; ${settings.rounds} rounds of the other figures; ` +
     `idle over ${settings.idleSeconds} s; floods of ${settings.floodSeconds} s; ` +
-    `${settings.interrupts} Ctrl+C tries after ${settings.interruptSeconds} s of yes; ${settings.keys} keys per echo round\n`,
+    `${settings.interrupts} Ctrl+C tries after ${settings.interruptSeconds} s of yes; ${settings.keys} keys per echo round; ` +
+    `${settings.classSteps} step changes in the long class\n`,
 );
 console.log(renderTable(rows));
 if (bundle) console.log(`\n${bundle.table}`);

@@ -18,7 +18,13 @@ add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE ${QLM_JSON_INCLUDE})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
+# Compiling is nearly all of this build's time (it is built from scratch in the test command):
+# each library is compiled as a few unity sources, so the headers every file includes
+# (nlohmann-json, windows.h) are parsed and instantiated once per library, not once per file.
+# The test programs stay one source each.
+set(CMAKE_UNITY_BUILD ON)
 add_subdirectory(src)
+set(CMAKE_UNITY_BUILD OFF)
 
 if(QLM_BUILD_TESTS)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)

@@ -9,7 +9,10 @@ export const HOST = "127.0.0.1";
 export const FIRESTORE_PORT = 8181;
 export const DATABASE_PORT = 9000;
 export const AUTH_PORT = 9099;
+/** Where students' clients call the functions: the local cloud's gated pass-through (functions-front.ts). */
 export const FUNCTIONS_PORT = 5001;
+/** Where firebase-tools' Functions emulator itself listens (cloud/firebase.json). */
+export const FUNCTIONS_EMULATOR_PORT = 5002;
 /** The client creates a Storage handle on this port; nothing serves it. */
 export const STORAGE_PORT = 9199;
 export const MAILBOX_PORT = 5050;
@@ -29,6 +32,7 @@ export const LOCAL_CLOUD_URLS = {
   databaseWithNamespace: DATABASE_URL,
   auth: `http://${HOST}:${AUTH_PORT}`,
   functions: `http://${HOST}:${FUNCTIONS_PORT}`,
+  functionsEmulator: `http://${HOST}:${FUNCTIONS_EMULATOR_PORT}`,
   site: `http://${HOST}:${MAILBOX_PORT}`,
   relayPage: `http://${HOST}:${MAILBOX_PORT}/auth-relay`,
   mailbox: `http://${HOST}:${MAILBOX_PORT}${MAILBOX_PATH}`,

@@ -1,5 +1,6 @@
 // The local cloud's start-up sequence: our Firestore and Realtime Database services,
-// firebase-tools' Auth and Functions emulators (running cloud/functions), and the course site's
+// firebase-tools' Auth and Functions emulators (running cloud/functions, reached by students
+// through a pass-through that network cuts govern too), and the course site's
 // stand-in with the sign-in relay page and the local mailbox, loaded with the demo data set and
 // roster. startLocalCloud() reuses a local cloud that is already running, or starts one that its
 // stop() takes down again.
@@ -13,6 +14,7 @@ import {
   EMULATOR_HUB_PORT,
   EMULATOR_LOGGING_PORT,
   FIRESTORE_PORT,
+  FUNCTIONS_EMULATOR_PORT,
   FUNCTIONS_PORT,
   HOST,
   LOCAL_CLOUD_URLS,
@@ -24,6 +26,7 @@ import {
 import { loadCloudRules } from "./cloud-rules.ts";
 import { syncCourseAccess } from "./course-access-sync.ts";
 import { startEmulators } from "./emulators.ts";
+import { startFunctionsFront } from "./functions-front.ts";
 import { STATUS_PATH, STATUS_SERVICE_NAME, startSiteServer } from "./mailbox/site-server.ts";
 import { ClientGate } from "./client-gate.ts";
 import { assertPortsFree } from "./port-check.ts";
@@ -42,7 +45,8 @@ const NEEDED_PORTS = [
   { port: FIRESTORE_PORT, role: "Firestore" },
   { port: DATABASE_PORT, role: "Realtime Database" },
   { port: AUTH_PORT, role: "Auth emulator" },
-  { port: FUNCTIONS_PORT, role: "Functions emulator" },
+  { port: FUNCTIONS_PORT, role: "Functions (students' address)" },
+  { port: FUNCTIONS_EMULATOR_PORT, role: "Functions emulator" },
   { port: MAILBOX_PORT, role: "relay page and mailbox" },
   { port: EMULATOR_HUB_PORT, role: "emulator hub" },
   { port: EMULATOR_LOGGING_PORT, role: "emulator logging" },
@@ -89,7 +93,7 @@ export async function localCloudRunning(): Promise<boolean> {
   if (body?.service !== STATUS_SERVICE_NAME) return false;
   const parts: [string, Promise<Response | null>][] = [
     ["Auth emulator", answers(`${LOCAL_CLOUD_URLS.auth}/emulator/v1/projects/${PROJECT_ID}/config`)],
-    ["Functions emulator", answers(`${LOCAL_CLOUD_URLS.functions}/${PROJECT_ID}/us-central1/getStudentAccess`, { method: "POST", headers: { "content-type": "application/json" }, body: '{"data":null}' })],
+    ["Functions emulator", answers(`${LOCAL_CLOUD_URLS.functionsEmulator}/${PROJECT_ID}/us-central1/getStudentAccess`, { method: "POST", headers: { "content-type": "application/json" }, body: '{"data":null}' })],
     // As the cloud's own side, so a network cut that a test made does not count as a missing part.
     ["Firestore", answers(`${LOCAL_CLOUD_URLS.firestore}/v1/projects/${PROJECT_ID}/databases/(default)/documents:batchGet`, { method: "POST", body: '{"documents":[]}', headers: { authorization: "Bearer owner" } })],
     ["Realtime Database", answers(`${LOCAL_CLOUD_URLS.database}/.json?ns=${DATABASE_NAMESPACE}&shallow=true`, { headers: { authorization: "Bearer owner" } })],
@@ -159,7 +163,7 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
       projectId: PROJECT_ID,
       host: HOST,
       authPort: AUTH_PORT,
-      functionsPort: FUNCTIONS_PORT,
+      functionsPort: FUNCTIONS_EMULATOR_PORT,
       databaseEmulatorHost: `${HOST}:${DATABASE_PORT}`,
       databaseNamespace: DATABASE_NAMESPACE,
       // Start-up chatter only when debugging; afterwards the functions' own log lines.
@@ -169,6 +173,13 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
     });
     emulatorsReady = true;
     stops.push(() => emulators.stop());
+    const functionsFront = await startFunctionsFront({
+      host: HOST,
+      port: FUNCTIONS_PORT,
+      emulator: { host: HOST, port: FUNCTIONS_EMULATOR_PORT },
+      gate,
+    });
+    stops.push(() => functionsFront.close());
 
     const site = await startSiteServer({
       host: HOST,
@@ -177,7 +188,7 @@ export async function startLocalCloud(options: StartOptions = {}): Promise<Local
       relayPage,
       authEmulatorUrl: LOCAL_CLOUD_URLS.auth,
       relayConnectOrigins: [LOCAL_CLOUD_URLS.auth, LOCAL_CLOUD_URLS.functions],
-      controls: (method, url) => handleControl(method, url, { gate, database: database.database(DATABASE_NAMESPACE) }),
+      controls: (method, url) => handleControl(method, url, { gate, database: database.database(DATABASE_NAMESPACE), clientListens: database.clientListens }),
       ready: () => loaded,
     });
     stops.push(() => site.close());

@@ -248,6 +248,18 @@ export async function launchProgram(
   }
 }
 
+/**
+ * Ends the program and its web engine's processes (web and network) at once with SIGKILL, as a
+ * power cut or the session's out-of-memory killer ends them. Killed alone, the program leaves the
+ * network process to write what it holds for the page before it ends (bench/crash-persistence.ts).
+ * The app's driver session is gone afterwards: start the program again on the same data folder.
+ */
+export function crash(app: App): void {
+  const program = app.pid();
+  const helpers = [...childProcesses(program, "WebKitWebProces"), ...childProcesses(program, "WebKitNetworkPr")];
+  for (const pid of [program, ...helpers]) process.kill(pid, "SIGKILL");
+}
+
 /** The process group of process `pid`, or undefined once it is gone. */
 export function processGroup(pid: number): number | undefined {
   const stat = processStat(pid);

@@ -9,6 +9,7 @@ import { By, Key, type WebDriver } from "selenium-webdriver";
 import { DATABASE_NAMESPACE, LOCAL_CLOUD_URLS } from "../devcloud/config.ts";
 import { startLocalCloud, type LocalCloud } from "../devcloud/start.ts";
 import { startApp, waitInPage, type App } from "./harness.ts";
+import { keepAsPreviousVersion, signInStores } from "./signin-stores.ts";
 import {
   pageText,
   requestLink,
@@ -213,47 +214,15 @@ describe("sign-in in the real program", () => {
     test("a student signed in by the previous version's IndexedDB store is still signed in after the update", async () => {
       const { driver } = app;
       await waitForText(driver, "Sign out");
-      // Keep the sign-in the way the previous version did: the library's IndexedDB store (its
-      // database, version, object store and record shape), and nothing of it in local storage.
-      const moved = await driver.executeAsyncScript<string>(
-        `const done = arguments[0];
-         const key = Object.keys(localStorage).find((k) => k.startsWith("firebase:authUser:"));
-         if (!key) return done("no stored sign-in");
-         const value = JSON.parse(localStorage.getItem(key));
-         const opening = indexedDB.open("firebaseLocalStorageDb", 1);
-         opening.onupgradeneeded = () => opening.result.createObjectStore("firebaseLocalStorage", { keyPath: "fbase_key" });
-         opening.onerror = () => done("open failed: " + opening.error);
-         opening.onsuccess = () => {
-           const db = opening.result;
-           const tx = db.transaction("firebaseLocalStorage", "readwrite");
-           tx.objectStore("firebaseLocalStorage").put({ fbase_key: key, value });
-           tx.oncomplete = () => {
-             db.close();
-             localStorage.removeItem(key);
-             localStorage.removeItem("qlm_signin_store");
-             done("ok");
-           };
-           tx.onerror = () => done("write failed: " + tx.error);
-         };`,
-      );
-      assert.equal(moved, "ok");
+      await keepAsPreviousVersion(driver);
       await stop(app);
 
       app = await launch(dataHome);
       await waitForText(app.driver, "Sign out");
       assert.ok((await pageText(app.driver)).includes(ENROLLED));
       await startupMarks(app.driver, "qlm:courses-painted");
-      const after = await app.driver.executeAsyncScript<{ record: string | null; marker: string | null; oldStore: boolean }>(
-        `const done = arguments[0];
-         const key = Object.keys(localStorage).find((k) => k.startsWith("firebase:authUser:"));
-         indexedDB.databases().then((list) => done({
-           record: key ? JSON.parse(localStorage.getItem(key)).email : null,
-           marker: localStorage.getItem("qlm_signin_store"),
-           oldStore: list.some((d) => d.name === "firebaseLocalStorageDb"),
-         }));`,
-      );
-      // Kept in local storage from now on; the old store is gone.
-      assert.deepEqual(after, { record: ENROLLED, marker: "local", oldStore: false });
+      // Kept in local storage from now on, with the store beside it as the durable copy.
+      assert.deepEqual(await signInStores(app.driver), { record: ENROLLED, marker: "kept", indexedDbStore: true });
     });
 
     test("keeps the chosen theme across a restart", async () => {
@@ -270,9 +239,15 @@ describe("sign-in in the real program", () => {
       assert.equal(await app.driver.executeScript("return document.documentElement.dataset.theme"), "light");
       assert.ok(await app.driver.findElement(By.css('button[title="Switch to dark mode"]')));
 
-      // Signing out goes back through the splash to the sign-in screen.
+      // Signing out goes back through the splash to the sign-in screen, and takes the kept copy
+      // along: the next start is signed out too.
       await app.driver.findElement(By.xpath('//button[normalize-space()="Sign out"]')).click();
       await waitForSignInScreen(app.driver);
+      await waitInPage(app.driver, `localStorage.getItem("qlm_signin_store") === "local"`);
+      await stop(app);
+      app = await launch(dataHome);
+      await waitForSignInScreen(app.driver);
+      assert.ok(!(await pageText(app.driver)).includes("Sign out"));
       await stop(app);
     });
   });

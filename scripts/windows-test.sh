@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# -O1: the code is still tested optimised (and GCC's flow warnings stay on), at about two thirds
+# of -O3's compile time; this build is only ever run as these tests.
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" >/dev/null
 cmake --build build-windows -j"$(nproc)"
 
 WINEPREFIX=$(mktemp -d -t qlm-wine-XXXXXX)

@@ -2,21 +2,13 @@
 // frame (signin/signin.ts), or with the first data handle, whose requests carry the student's
 // token. The signed-in student is kept in the page's local storage, the library's documented
 // local persistence, so the first frame can read it synchronously (signin/first-route.ts); a
-// student the previous version kept in IndexedDB is moved there first.
+// student that local storage lost in a crash, or that the previous version kept in IndexedDB, is
+// put back there first (durable-signin.ts).
 import { browserLocalPersistence, connectAuthEmulator, initializeAuth } from "firebase/auth";
-import { storedSignInKey } from "../signin/first-route";
-import { app, cloudSettings, emulators } from "./firebase";
-import { moveLegacySignIn } from "./signin-store-move";
+import { app, emulators } from "./firebase";
+import { durableSignIn } from "./page-durable-signin";
 
-// Outside a page (the data modules' tests under Node) there is no local storage and nothing to move.
-if (typeof localStorage !== "undefined") {
-  await moveLegacySignIn({
-    indexedDB: typeof indexedDB === "undefined" ? undefined : indexedDB,
-    storage: localStorage,
-    key: storedSignInKey(cloudSettings.firebase.apiKey),
-    log: (message, error) => console.error(message, error),
-  });
-}
+await durableSignIn?.restore();
 
 // No popup/redirect resolver: the client never uses popups or redirects, and under WebKit the
 // library would otherwise start loading Google's iframe script at once.

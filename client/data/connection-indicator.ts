@@ -8,6 +8,8 @@ export const LOST_NOTICE_DELAY_MS = 2_000;
 export interface LossIndicator {
   /** The database's connection state as it changes. */
   report(connected: boolean): void;
+  /** The connection is known to be dead (not just not there yet): shown at once, until it is back. */
+  showNow(): void;
   /** Stops a pending timer; nothing is shown afterwards. */
   dispose(): void;
 }
@@ -38,6 +40,12 @@ export function createLossIndicator(show: (lost: boolean) => void, timers: Timer
         shown = true;
         show(true);
       }, delayMs);
+    },
+    showNow() {
+      if (disposed || shown) return;
+      cancelTimer();
+      shown = true;
+      show(true);
     },
     dispose() {
       disposed = true;

@@ -23,13 +23,33 @@ export interface LiveFeed {
   watchBroadcast(courseId: string, lessonId: string, deliver: (action: BroadcastAction) => void, onStatus?: OnWatcherStatus): StopWatching;
 }
 
-/** `clock` gives the time, in ms since the epoch, at which an arriving session value is judged. */
-export function createLiveFeed(db: Database, clock: () => number = Date.now): LiveFeed {
+/** What the feed tells the page's connection store, and hears from it (connection-store.ts). */
+export interface FeedConnection {
+  /** A value arrived: the connection is alive. */
+  heard(): void;
+  /** Calls `run` each time the connection is made again; returns a stop. */
+  onConnected(run: () => void): () => void;
+}
+
+/**
+ * `clock` gives the time, in ms since the epoch, at which an arriving session value is judged;
+ * `connection` hears of every value, and waiting watchers try again as soon as it is back.
+ */
+export function createLiveFeed(db: Database, clock: () => number = Date.now, connection?: FeedConnection): LiveFeed {
   function subscribe(path: string, deliver: (value: unknown) => void, onStatus?: OnWatcherStatus): StopWatching {
     return watch<unknown>({
-      subscribe: (value, cancelled) => onValue(ref(db, path), (snapshot) => value(snapshot.val()), cancelled),
+      subscribe: (value, cancelled) =>
+        onValue(
+          ref(db, path),
+          (snapshot) => {
+            connection?.heard();
+            value(snapshot.val());
+          },
+          cancelled,
+        ),
       deliver,
       onStatus,
+      reconnected: connection?.onConnected,
     });
   }
 

@@ -1,5 +1,6 @@
 // The live feed on the page's database handle: what the views import. The Realtime Database SDK is
 // loaded with the first subscription, so a view's first frame never waits for it.
+import { connection } from "./connection";
 import type { LiveFeed } from "./live-feed";
 import { loadOnUse, startWhenLoaded } from "./load-on-use";
 
@@ -8,7 +9,7 @@ export { summarizeLiveSession, type LiveSessionSummary } from "./session-summary
 
 const liveFeed = loadOnUse(async () => {
   const [{ createLiveFeed }, { database }] = await Promise.all([import("./live-feed"), import("./database")]);
-  return createLiveFeed(database);
+  return createLiveFeed(database, Date.now, connection);
 });
 
 const loadFailed = (error: unknown) => console.error("Loading the live feed failed:", error);

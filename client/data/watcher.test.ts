@@ -110,6 +110,42 @@ describe("watcher", () => {
     expect(w.states()).toEqual(["waiting/1", "subscribed/1"]);
   });
 
+  it("the connection coming back: a waiting watcher subscribes at once and its back-off starts afresh", () => {
+    const db = fakeDatabase();
+    const reconnections = new Set<() => void>();
+    const statuses: string[] = [];
+    const stop = watch<string>({
+      subscribe: db.subscribe,
+      deliver: () => {},
+      onStatus: (s) => statuses.push(`${s.state}/${s.failures}`),
+      random: () => 0.5,
+      reconnected: (run) => {
+        reconnections.add(run);
+        return () => reconnections.delete(run);
+      },
+    });
+    const reconnect = () => [...reconnections].forEach((run) => run());
+    // Three refusals: the next try would be 4 s away.
+    for (const wait of [1_000, 2_000]) {
+      db.latest().cancel(refused());
+      vi.advanceTimersByTime(wait);
+    }
+    db.latest().cancel(refused());
+    expect(db.subscriptions).toHaveLength(3);
+    reconnect();
+    expect(db.subscriptions).toHaveLength(4);
+    // A watcher that is subscribed is left alone.
+    reconnect();
+    expect(db.subscriptions).toHaveLength(4);
+    // The old timer is gone, and the next refusal waits the first step again.
+    db.latest().cancel(refused());
+    vi.advanceTimersByTime(1_000);
+    expect(db.subscriptions).toHaveLength(5);
+    expect(statuses.slice(-4)).toEqual(["waiting/3", "subscribed/0", "waiting/1", "subscribed/1"]);
+    stop();
+    expect(reconnections.size).toBe(0);
+  });
+
   it("treats a subscribe that throws as a cancellation", () => {
     let calls = 0;
     const statuses: string[] = [];
@@ -144,9 +180,10 @@ describe("what a watcher's status means for the views", () => {
   it.each<[WatcherStatus, boolean, boolean]>([
     // status, keeps failing, recheck access
     [{ state: "subscribed", failures: 0, error: null }, false, false],
-    [{ state: "waiting", failures: 1, error: denied }, false, false],
+    [{ state: "waiting", failures: 1, error: denied }, false, true],
     [{ state: "subscribed", failures: 1, error: denied }, false, false],
-    [{ state: "waiting", failures: 2, error: denied }, true, false],
+    [{ state: "waiting", failures: 2, error: denied }, true, true],
+    [{ state: "waiting", failures: 1, error: network }, false, false],
     [{ state: "subscribed", failures: 3, error: denied }, true, false],
     [{ state: "waiting", failures: 4, error: denied }, true, true],
     [{ state: "waiting", failures: 9, error: network }, true, false],

@@ -34,6 +34,11 @@ export const realTimers: Timers = {
 export interface WatcherOptions<T> {
   subscribe: Subscribe<T>;
   deliver: (value: T) => void;
+  /**
+   * Calls its argument each time the connection to the database is made again; returns a stop.
+   * A watcher waiting for its next try then subscribes at once, its back-off started afresh.
+   */
+  reconnected?: (run: () => void) => () => void;
   /** Called whenever the status changes; not called for the status the watcher starts in. */
   onStatus?: (status: WatcherStatus) => void;
   timers?: Timers;
@@ -91,9 +96,19 @@ export function watch<T>(options: WatcherOptions<T>): () => void {
     }
   }
 
+  // The connection is back: the wait was for it, so there is no reason to wait any longer.
+  const stopHearing = options.reconnected?.(() => {
+    if (status.state !== "waiting") return;
+    if (retryTimer !== null) timers.clear(retryTimer);
+    retryTimer = null;
+    report(HEALTHY);
+    subscribe();
+  });
+
   subscribe();
   return () => {
     if (status.state === "stopped") return;
+    stopHearing?.();
     attempt++;
     if (retryTimer !== null) timers.clear(retryTimer);
     retryTimer = null;
@@ -117,11 +132,12 @@ export function keepsFailing(status: WatcherStatus): boolean {
 }
 
 /**
- * Refusals in a row after which the student's access is asked for again (about 7 s of refusals on
- * the schedule): a roster entry being rewritten refuses a listen for a moment, access that has
- * really gone keeps refusing it, and then the course views send the student to the lobby.
+ * Refusals in a row after which the student's access is asked for again: at once, so access that
+ * has really gone sends the student to the lobby with a word of why before the view would speak of
+ * an unreachable class. A roster entry being rewritten refuses a listen for a moment; the access
+ * record then still opens the course, and the watcher goes on trying.
  */
-export const ACCESS_RECHECK_AFTER = 4;
+export const ACCESS_RECHECK_AFTER = 1;
 
 export function recheckAccessNow(status: WatcherStatus): boolean {
   return status.state === "waiting" && status.failures >= ACCESS_RECHECK_AFTER && isPermissionDenied(status.error);

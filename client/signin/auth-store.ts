@@ -25,6 +25,9 @@ export interface AuthStore<U extends SignedInUser = User> {
   setAuthError(message: string | null): void;
   studentAccess: Accessor<StudentAccess | null>;
   setStudentAccess(access: StudentAccess | null): void;
+  /** The signed-in student's access check got no answer from the cloud: they are kept, and it is asked again. */
+  accessUnanswered: Accessor<boolean>;
+  setAccessUnanswered(unanswered: boolean): void;
 }
 
 export function createAuthStore<U extends SignedInUser = User>(): AuthStore<U> {
@@ -34,6 +37,7 @@ export function createAuthStore<U extends SignedInUser = User>(): AuthStore<U> {
   const [relayStatus, setRelayStatus] = createSignal<RelayStatus | null>(null);
   const [authError, setAuthError] = createSignal<string | null>(null);
   const [studentAccess, setStudentAccess] = createSignal<StudentAccess | null>(null);
+  const [accessUnanswered, setAccessUnanswered] = createSignal(false);
 
   return {
     currentUser,
@@ -52,6 +56,8 @@ export function createAuthStore<U extends SignedInUser = User>(): AuthStore<U> {
     setAuthError: (message) => setAuthError(message),
     studentAccess,
     setStudentAccess: (access) => setStudentAccess(() => access),
+    accessUnanswered,
+    setAccessUnanswered: (unanswered) => setAccessUnanswered(unanswered),
   };
 }
 
@@ -67,4 +73,5 @@ export const {
   authError,
   setAuthError,
   studentAccess,
+  accessUnanswered,
 } = authStore;

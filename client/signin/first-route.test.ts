@@ -1,14 +1,7 @@
 // The first frame's route, decided from local storage alone: a table over what storage holds.
 import { describe, expect, it } from "vitest";
-import {
-  chooseFirstRoute,
-  readFirstRoute,
-  readStoredSignIn,
-  SIGNIN_STORE_MOVED,
-  SIGNIN_STORE_MOVED_KEY,
-  storedSignInKey,
-  type FirstRoute,
-} from "./first-route";
+import { readStoredSignIn, SIGNIN_STORE_KEPT, SIGNIN_STORE_KEY, SIGNIN_STORE_LOCAL_ONLY, storedSignInKey } from "../data/stored-signin";
+import { chooseFirstRoute, readFirstRoute, type FirstRoute } from "./first-route";
 
 const KEY = storedSignInKey("api-key");
 const record = (fields: Record<string, unknown>) =>
@@ -19,10 +12,14 @@ function storageOf(entries: Record<string, string>): Pick<Storage, "getItem" | "
 }
 
 describe("the first route", () => {
-  const moved = { [SIGNIN_STORE_MOVED_KEY]: SIGNIN_STORE_MOVED };
+  const moved = { [SIGNIN_STORE_KEY]: SIGNIN_STORE_LOCAL_ONLY };
+  const kept = { [SIGNIN_STORE_KEY]: SIGNIN_STORE_KEPT };
   it.each<[string, Record<string, string>, FirstRoute]>([
     ["nobody stored, in a data folder no version has used", {}, "sign-in"],
-    ["nobody stored, the old store already moved", { ...moved, qlm_theme: "light" }, "sign-in"],
+    ["nobody stored, none kept elsewhere", { ...moved, qlm_theme: "light" }, "sign-in"],
+    // Local storage lost the student of a sign-in (a crash right after it): looked for in IndexedDB.
+    ["nobody stored, one may be kept", { ...kept, qlm_signin_email: "ann@example.com" }, "restore"],
+    ["a stored student that is also kept", { ...kept, [KEY]: record({}) }, "lobby"],
     ["a stored student", { ...moved, [KEY]: record({}) }, "lobby"],
     ["a stored student without an e-mail address", { ...moved, [KEY]: record({ email: null }) }, "lobby"],
     ["a stored student before the old store was moved", { [KEY]: record({}) }, "lobby"],
@@ -31,10 +28,10 @@ describe("the first route", () => {
     ["a record without uid", { ...moved, [KEY]: record({ uid: "" }) }, "sign-in"],
     ["a record without tokens", { ...moved, [KEY]: record({ stsTokenManager: null }) }, "sign-in"],
     ["a record whose e-mail is not text", { ...moved, [KEY]: record({ email: 7 }) }, "sign-in"],
-    ["a corrupt value in a folder the previous version used", { qlm_signin_email: "ann@example.com", [KEY]: "null" }, "sign-in"],
+    ["a corrupt value in a folder the previous version used", { qlm_signin_email: "ann@example.com", [KEY]: "null" }, "restore"],
     // The previous version's data folder: its student, if any, is still in IndexedDB.
-    ["nobody here yet, the previous version's pending address", { qlm_signin_email: "ann@example.com" }, "move-store"],
-    ["nobody here yet, the previous version's theme", { qlm_theme: "dark" }, "move-store"],
+    ["nobody here yet, the previous version's pending address", { qlm_signin_email: "ann@example.com" }, "restore"],
+    ["nobody here yet, the previous version's theme", { qlm_theme: "dark" }, "restore"],
   ])("%s", (_case, entries, route) => {
     expect(readFirstRoute(storageOf(entries), "api-key").route).toBe(route);
   });
@@ -51,6 +48,6 @@ describe("the first route", () => {
 
   it("is the library's key for the default app", () => {
     expect(KEY).toBe("firebase:authUser:api-key:[DEFAULT]");
-    expect(chooseFirstRoute({ stored: { kind: "nobody" }, storeMoved: false, storageEmpty: false })).toBe("move-store");
+    expect(chooseFirstRoute({ stored: { kind: "nobody" }, localOnly: false, storageEmpty: false })).toBe("restore");
   });
 });

@@ -6,7 +6,10 @@
 import { relayPageUrl } from "../data/firebase";
 import { inDesktopHost } from "../host/bridge";
 import { followPageLeaving } from "../page/page-leaving";
+import { connection } from "../data/connection";
 import { loadOnUse, startWhenLoaded } from "../data/load-on-use";
+import { durableSignIn } from "../data/page-durable-signin";
+import { retryDelayMs } from "../data/retry-schedule";
 import { authStore } from "./auth-store";
 import { deferredRelayDatabase } from "./deferred-database";
 import { createFetchStudentAccess } from "./fetch-access";
@@ -50,14 +53,21 @@ const relay = createRelaySignIn({
   log: logError,
 });
 
-/** The sign-in screen's submit: resolves once the e-mail was requested. */
-export const startSignIn = createStartSignIn({
+const requestLink = createStartSignIn({
   inDesktopHost,
   relay,
   sendSignInLink,
   storage: localStorage,
   relayPageUrl,
 });
+
+/** The sign-in screen's submit: resolves once the e-mail was requested. */
+export const startSignIn: typeof requestLink = (address) => {
+  // Long before the link is opened: a start after a crash right after the sign-in then looks for
+  // the kept student behind the splash rather than drawing the sign-in screen first.
+  durableSignIn?.expect();
+  return requestLink(address);
+};
 
 const accessCall = loadOnUse(() => import("./access-call"));
 
@@ -88,6 +98,14 @@ export function watchAuthState(firstShown?: FirstShown): () => void {
         log: logError,
         firstShown,
         pageLeaving,
+        keepSignIn: async () => durableSignIn?.keep(),
+        forgetSignIn: async () => durableSignIn?.forget(),
+        onConnected: connection.onConnected,
+        later: (run, ms) => {
+          const timer = setTimeout(run, ms);
+          return () => clearTimeout(timer);
+        },
+        recheckDelayMs: (attempt) => retryDelayMs(attempt, Math.random()),
       })(),
     // Rethrown, so it reaches the page-wide handlers.
     (error) => {

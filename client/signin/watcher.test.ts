@@ -3,7 +3,7 @@ import type { StudentAccess } from "./access";
 import { createAuthStore, type SignedInUser } from "./auth-store";
 import { deferred, type Deferred } from "../testing/deferred";
 import { createFetchStudentAccess } from "./fetch-access";
-import { createAuthWatcher, NOT_ENROLLED_MESSAGE, SIGN_IN_FAILED_MESSAGE, type FirstShown, type WatcherAuthPort } from "./watcher";
+import { createAuthWatcher, KEEP_DEADLINE_MS, NOT_ENROLLED_MESSAGE, SIGN_IN_FAILED_MESSAGE, type FirstShown, type WatcherAuthPort } from "./watcher";
 
 interface TestUser extends SignedInUser {
   uid: string;
@@ -45,12 +45,17 @@ class FakeAuth implements WatcherAuthPort<TestUser> {
   }
 }
 
-function setup(options: { pageUrl?: string; stored?: Record<string, string>; firstShown?: FirstShown; pageLeaving?: () => boolean } = {}) {
+function setup(options: { pageUrl?: string; stored?: Record<string, string>; firstShown?: FirstShown; pageLeaving?: () => boolean; keepByHand?: boolean } = {}) {
   const auth = new FakeAuth();
   const store = createAuthStore<TestUser>();
   const checks: Deferred<StudentAccess | null>[] = [];
   const stored = new Map(Object.entries(options.stored ?? {}));
   const logs: { message: string; error: unknown }[] = [];
+  // The durable copy: on disk at once, or, with keepByHand, when the test says so.
+  const keeps: Deferred<void>[] = [];
+  let forgets = 0;
+  const reconnections = new Set<() => void>();
+  const timers: { run: () => void; ms: number; cancelled: boolean }[] = [];
   const watch = createAuthWatcher<TestUser>({
     auth,
     // The real fetchStudentAccess over a callable whose answers the test releases.
@@ -71,9 +76,30 @@ function setup(options: { pageUrl?: string; stored?: Record<string, string>; fir
     log: (message, error) => void logs.push({ message, error }),
     firstShown: options.firstShown,
     pageLeaving: options.pageLeaving ?? (() => false),
+    keepSignIn: () => {
+      const kept = deferred<void>();
+      keeps.push(kept);
+      if (!options.keepByHand) kept.resolve();
+      return kept.promise;
+    },
+    forgetSignIn: async () => void forgets++,
+    onConnected: (run) => {
+      reconnections.add(run);
+      return () => reconnections.delete(run);
+    },
+    later: (run, ms) => {
+      const timer = { run, ms, cancelled: false };
+      timers.push(timer);
+      return () => void (timer.cancelled = true);
+    },
+    recheckDelayMs: (attempt) => attempt * 1_000,
   });
-  return { auth, store, checks, stored, logs, watch };
+  const reconnect = () => [...reconnections].forEach((run) => run());
+  /** Fires the recheck timers still pending (not the keep deadlines). */
+  const recheckTimers = () => timers.filter((t) => !t.cancelled && t.ms !== KEEP_DEADLINE_MS);
+  return { auth, store, checks, stored, logs, watch, keeps, forgets: () => forgets, reconnect, reconnections, recheckTimers };
 }
+
 
 /** Lets promise callbacks run. */
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -137,11 +163,11 @@ describe("auth-state watcher", () => {
     expect(store.authReady()).toBe(true);
   });
 
-  it("logs a throwing check, signs out and shows the sign-in failure message", async () => {
-    const { auth, store, checks, logs, watch } = setup();
+  it("logs a refused check, signs out and shows the sign-in failure message", async () => {
+    const { auth, store, checks, logs, watch, forgets } = setup();
     watch();
     auth.emit(ann);
-    const failure = new Error("functions/unavailable");
+    const failure = Object.assign(new Error("Sign in to check your enrollment."), { code: "functions/unauthenticated" });
     checks[0]!.reject(failure);
     await settle();
     expect(logs).toContainEqual({ message: "Auth state handler error:", error: failure });
@@ -149,6 +175,71 @@ describe("auth-state watcher", () => {
     expect(store.authError()).toBe(SIGN_IN_FAILED_MESSAGE);
     expect(store.currentUser()).toBe(null);
     expect(store.authReady()).toBe(true);
+    // The library's sign-out took the record; the durable copy goes with it.
+    expect(forgets()).toBe(1);
+  });
+
+  it("shows a fresh sign-in only once it is kept durably", async () => {
+    const { auth, store, checks, keeps, watch } = setup({ keepByHand: true });
+    watch();
+    auth.emit(ann);
+    checks[0]!.resolve({ enrolled: true });
+    await settle();
+    expect(keeps).toHaveLength(1);
+    expect([store.currentUser(), store.authReady()]).toEqual([null, false]);
+    keeps[0]!.resolve();
+    await settle();
+    expect([store.currentUser(), store.authReady()]).toEqual([ann, true]);
+  });
+
+  it("a check the cloud did not answer keeps the student, and asks again when the connection is back or after a wait", async () => {
+    const { auth, store, checks, logs, watch, reconnect, recheckTimers, reconnections } = setup();
+    watch();
+    auth.emit(ann);
+    const offline = Object.assign(new Error("internal"), { code: "functions/internal" });
+    checks[0]!.reject(offline);
+    await settle();
+    expect(logs).toContainEqual({ message: "Auth state handler error:", error: offline });
+    expect(auth.signOuts).toBe(0);
+    expect([store.currentUser(), store.authReady(), store.accessUnanswered(), store.authError()]).toEqual([ann, true, true, null]);
+    expect(recheckTimers().map((t) => t.ms)).toEqual([1_000]);
+
+    // The connection comes back: asked again at once, the timer dropped.
+    reconnect();
+    expect(checks).toHaveLength(2);
+    expect(recheckTimers()).toEqual([]);
+    checks[1]!.reject(offline);
+    await settle();
+    // Still no answer: the next wait is longer.
+    expect(recheckTimers().map((t) => t.ms)).toEqual([2_000]);
+    recheckTimers()[0]!.run();
+    checks[2]!.resolve({ enrolled: true, courseIds: ["c1"] });
+    await settle();
+    expect([store.accessUnanswered(), store.studentAccess()]).toEqual([false, { enrolled: true, courseIds: ["c1"] }]);
+    expect([reconnections.size, recheckTimers().length]).toEqual([0, 0]);
+  });
+
+  it("a recheck that finds the student no longer enrolled signs them out", async () => {
+    const { auth, store, checks, watch, reconnect } = setup();
+    watch();
+    auth.emit(ann);
+    checks[0]!.reject(new TypeError("Load failed"));
+    await settle();
+    reconnect();
+    checks[1]!.resolve({ enrolled: false });
+    await settle();
+    expect(auth.signOuts).toBe(1);
+    expect([store.currentUser(), store.authError()]).toEqual([null, NOT_ENROLLED_MESSAGE]);
+  });
+
+  it("a new auth change ends the rechecks of the one before", async () => {
+    const { auth, checks, watch, reconnections, recheckTimers } = setup();
+    watch();
+    auth.emit(ann);
+    checks[0]!.reject(new TypeError("Load failed"));
+    await settle();
+    auth.emit(null);
+    expect([reconnections.size, recheckTimers().length]).toEqual([0, 0]);
   });
 
   // A reload or a navigation cancels the page's loads, the check's among them: the student the
@@ -308,12 +399,13 @@ describe("e-mail link completion at start", () => {
       return { ...setUp, rebuilt: () => store.authEpoch() !== epoch };
     }
 
-    it("keeps the sign-in screen, unbuilt, when the library restores nobody", () => {
-      const { auth, store, rebuilt } = shown(null);
+    it("keeps the sign-in screen, unbuilt, when the library restores nobody, and forgets no copy it could not read", () => {
+      const { auth, store, rebuilt, forgets } = shown(null);
       auth.emit(null);
       expect(store.authReady()).toBe(true);
       expect(store.currentUser()).toBe(null);
       expect(rebuilt()).toBe(false);
+      expect(forgets()).toBe(0);
     });
 
     it("keeps the lobby while the stored student's enrollment is checked, then admits them in place", async () => {
@@ -328,9 +420,21 @@ describe("e-mail link completion at start", () => {
       expect(rebuilt()).toBe(false);
     });
 
+    it("keeps a stored student in place when the check gets no answer (an offline start)", async () => {
+      const { auth, store, checks, rebuilt, keeps } = shown({ uid: ann.uid });
+      auth.emit(ann);
+      checks[0].reject(Object.assign(new Error("internal"), { code: "functions/internal" }));
+      await settle();
+      expect(rebuilt()).toBe(false);
+      expect(auth.signOuts).toBe(0);
+      expect([store.currentUser(), store.authReady(), store.accessUnanswered()]).toEqual([ann, true, true]);
+      // Shown already: kept durably in the background.
+      expect(keeps).toHaveLength(1);
+    });
+
     it.each([
       ["not enrolled", (check: Deferred<StudentAccess | null>) => check.resolve({ enrolled: false }), NOT_ENROLLED_MESSAGE],
-      ["a failed check", (check: Deferred<StudentAccess | null>) => check.reject(new Error("offline")), SIGN_IN_FAILED_MESSAGE],
+      ["a refused check", (check: Deferred<StudentAccess | null>) => check.reject(Object.assign(new Error("disabled"), { code: "auth/user-disabled" })), SIGN_IN_FAILED_MESSAGE],
     ])("signs a stored student out through the splash on %s", async (_case, answer, message) => {
       const { auth, store, checks, rebuilt } = shown({ uid: ann.uid });
       auth.emit(ann);

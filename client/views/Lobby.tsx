@@ -1,8 +1,8 @@
 // The lobby at "/": the published courses this student may open, which of their classes are live,
 // and the way into each course.
 import { createEffect, createMemo, For, Match, on, onCleanup, onMount, Show, Switch, type JSX } from "solid-js";
-import { useNavigate } from "@solidjs/router";
-import { currentUser, studentAccess } from "../signin/auth-store";
+import { useLocation, useNavigate } from "@solidjs/router";
+import { accessUnanswered, currentUser, studentAccess } from "../signin/auth-store";
 import { signOutStudent } from "../signin/signin";
 import { Icon } from "../components/Icon";
 import { markCoursesShown, markFirstScreen } from "../page/startup-marks";
@@ -19,6 +19,8 @@ import { withClassStartNotices } from "./lobby/class-start-notices";
 import { classNoticesEnabled } from "./lobby/class-notices-setting";
 import { ClassNoticesButton } from "./lobby/ClassNoticesButton";
 import { showDesktopNotice, windowIsActive } from "../host/desktop-notification";
+import { announce } from "../components/announcer";
+import { arrivalLine } from "./lobby/arrival";
 
 export default function Lobby(): JSX.Element {
   const navigate = useNavigate();
@@ -32,6 +34,14 @@ export default function Lobby(): JSX.Element {
   const request = catalogue.current;
 
   const courses = createMemo(() => visibleCourses(catalogue.value() ?? [], studentAccess()));
+
+  // Sent here by a course whose access ended while the student was in it: said, not left to guess.
+  const location = useLocation();
+  const arrival = createMemo(() => arrivalLine(location.state, catalogue.value()));
+  onMount(() => {
+    const line = arrival();
+    if (line) announce(line);
+  });
 
   // A class going live while the student looks elsewhere is announced on the desktop.
   const liveMap = createLiveMap(
@@ -71,8 +81,16 @@ export default function Lobby(): JSX.Element {
       <main class="flex-1 overflow-y-auto w-full max-w-[800px] mx-auto px-[40px] py-[48px]">
         <h1 class="text-[22px] font-bold fg mb-[4px]">Your Courses</h1>
         <p class="text-[13px] fg-muted mb-[32px]">Click a course to join — you'll be admitted automatically when class begins.</p>
+        <Show when={arrival()}>
+          {(line) => (
+            <p data-access-ended class="text-[13px] fg mb-[12px]">
+              {line()}
+            </p>
+          )}
+        </Show>
         <div aria-live="polite">
-          <Show when={connection.lost()}>
+          {/* Also while the student's access check waits for the cloud: their courses come with it. */}
+          <Show when={connection.lost() || accessUnanswered()}>
             <p data-connection-line class="text-[12px] fg-muted mb-[12px]">
               Reconnecting… Courses and live badges will update when the connection is back.
             </p>

@@ -110,6 +110,9 @@ const databaseCases: Case[] = [
       expect(await readBoth(c.database, `auth_callbacks/${nonce}`)).toEqual({ status: "pending" });
     },
   },
+  { who: "student", does: "reads liveness, which holds nothing", expected: "allowed", run: async (c) => expect(await readBoth(c.database, "liveness")).toBeNull() },
+  { who: "signed out", does: "reads liveness", expected: "denied", run: (c) => readBoth(c.database, "liveness") },
+  { who: "student", does: "sets liveness", expected: "denied", run: (c) => set(ref(c.database, "liveness"), true) },
   { who: "signed out", does: "reads the list auth_callbacks", expected: "denied", run: (c) => readBoth(c.database, "auth_callbacks") },
   { who: "student", does: "reads the list auth_callbacks", expected: "denied", run: (c) => readBoth(c.database, "auth_callbacks") },
   { who: "signed out", does: "sets auth_callbacks/{uuid} to {status: complete, token}", expected: "denied", run: (c) => set(ref(c.database, `auth_callbacks/${newNonce()}`), { status: "complete", token: "x" }) },

@@ -39,18 +39,25 @@ export async function startFirestore(options: FirestoreOptions): Promise<Firesto
   const debug = debugEnabled();
 
   const server = createServer((req, res) => {
-    // While the gate is closed a client's request meets a dead connection, as in an outage. The
-    // emulator's own endpoints (clearing, loading) are the cloud's side.
+    // While the gate is closed a client's request meets a dead connection, as in an outage; during
+    // a silent cut it waits unanswered until the cut ends. The emulator's own endpoints (clearing,
+    // loading) are the cloud's side.
     const ownSide = isOwnerCredential(req.headers.authorization) || (req.url ?? "").startsWith("/emulator/");
-    if (options.gate && !options.gate.isOpen() && !ownSide) {
+    const gate = ownSide ? undefined : options.gate;
+    if (gate && !gate.isOpen()) {
       res.destroy();
       return;
     }
-    handle(api, req, res, debug).catch((err) => {
-      // Only a failure while writing the answer gets here; the socket may be gone.
-      if (debug) logDebug("firestore", `failed to answer: ${String(err)}`);
-      res.destroy();
-    });
+    const answer = () => {
+      if (res.destroyed) return;
+      handle(api, req, res, debug).catch((err) => {
+        // Only a failure while writing the answer gets here; the socket may be gone.
+        if (debug) logDebug("firestore", `failed to answer: ${String(err)}`);
+        res.destroy();
+      });
+    };
+    if (gate?.isSilent()) void gate.whenAnswering().then(answer);
+    else answer();
   });
   server.on("clientError", (_err, socket) => socket.destroy());
   const running = await listen(server, host, options.port, "Firestore service");

@@ -31,6 +31,8 @@ export interface DatabaseService {
   port: number;
   /** The tree of a namespace, created empty on first use. */
   database(namespace?: string): Database;
+  /** How many listens the students' open connections hold now (firebase-admin's not counted). */
+  clientListens(): number;
   close(): Promise<void>;
 }
 
@@ -69,10 +71,15 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
       if (debug) logDebug("database", `${req.method} ${req.url} -> ${status} ${body.slice(0, 500)}`);
       res.writeHead(status, { ...cors, ...(body ? { "content-type": type } : {}) }).end(body);
     };
-    // While the gate is closed a client's request meets a dead connection, as in an outage.
-    if (options.gate && !options.gate.isOpen() && !isOwnerCredential(req.headers.authorization)) {
-      res.destroy();
-      return;
+    // While the gate is closed a client's request meets a dead connection, as in an outage; during
+    // a silent cut it waits unanswered until the cut ends.
+    if (options.gate && !isOwnerCredential(req.headers.authorization)) {
+      if (!options.gate.isOpen()) {
+        res.destroy();
+        return;
+      }
+      await options.gate.whenAnswering();
+      if (res.destroyed) return;
     }
     if (req.method === "OPTIONS") return reply(204, "");
     if (url.pathname === "/.lp") return reply(501, LONG_POLLING_REFUSAL, "text/plain; charset=utf-8");
@@ -100,15 +107,18 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
   }
 
   const wss = new WebSocketServer({ noServer: true, maxPayload: MAX_BODY_BYTES });
-  // The students' connections, which a network cut drops; firebase-admin's are kept.
+  // The students' connections, which a network cut drops and a silent cut holds; firebase-admin's
+  // are kept and pass.
   const clientSockets = new Set<WebSocket>();
+  const clientSessions = new Set<ProtocolSession>();
   options.gate?.onCut(() => {
     for (const ws of clientSockets) ws.terminate();
   });
   server.on("upgrade", (req, socket, head) => {
     socket.on("error", () => socket.destroy());
     const admin = isAdminSdkConnection(req.headers["user-agent"]);
-    if (options.gate && !options.gate.isOpen() && !admin) {
+    const gate = admin ? undefined : options.gate;
+    if (gate && !gate.isOpen()) {
       socket.destroy();
       return;
     }
@@ -117,35 +127,49 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
       socket.end("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nWebSocket connections go to /.ws\n");
       return;
     }
-    wss.handleUpgrade(req, socket, head, (ws) => {
-      if (!admin) {
-        clientSockets.add(ws);
-        ws.on("close", () => clientSockets.delete(ws));
-      }
-      const sessionId = randomUUID();
-      const namespace = namespaceOf(url);
-      const session = new ProtocolSession({
-        database: databaseOf(namespace),
-        projectId,
-        host: req.headers.host ?? `${host}:${running.port}`,
-        sessionId,
-        send: (text) => {
-          if (ws.readyState === ws.OPEN) ws.send(text);
-        },
-        close: (code, reason) => ws.close(code, reason),
-        log: debug ? (line) => logDebug("database", `${sessionId.slice(0, 8)} ${line.slice(0, 1000)}`) : undefined,
-      });
-      ws.on("message", (data, isBinary) => {
-        if (isBinary) {
-          ws.close(1003, "Text frames only");
-          return;
+    // During a silent cut the handshake waits unanswered, as a connection attempt whose packets
+    // are lost does, and goes through once the cut ends if the client is still there.
+    const accept = () => {
+      if (socket.destroyed) return;
+      wss.handleUpgrade(req, socket, head, (ws) => {
+        const sessionId = randomUUID();
+        const namespace = namespaceOf(url);
+        const line = gate ? heldLine(gate, ws) : undefined;
+        const session = new ProtocolSession({
+          database: databaseOf(namespace),
+          projectId,
+          host: req.headers.host ?? `${host}:${running.port}`,
+          sessionId,
+          send: (text) => (line ? line.send(text) : ws.readyState === ws.OPEN && ws.send(text)),
+          close: (code, reason) => ws.close(code, reason),
+          log: debug ? (entry) => logDebug("database", `${sessionId.slice(0, 8)} ${entry.slice(0, 1000)}`) : undefined,
+        });
+        if (!admin) {
+          clientSockets.add(ws);
+          clientSessions.add(session);
+          ws.on("close", () => {
+            clientSockets.delete(ws);
+            clientSessions.delete(session);
+          });
         }
-        session.receive(data.toString());
+        ws.on("message", (data, isBinary) => {
+          if (isBinary) {
+            ws.close(1003, "Text frames only");
+            return;
+          }
+          if (line) line.receive(data.toString(), (text) => session.receive(text));
+          else session.receive(data.toString());
+        });
+        ws.on("close", () => {
+          line?.end();
+          session.end();
+        });
+        ws.on("error", () => session.end());
+        session.start();
       });
-      ws.on("close", () => session.end());
-      ws.on("error", () => session.end());
-      session.start();
-    });
+    };
+    if (gate?.isSilent()) void gate.whenAnswering().then(accept);
+    else accept();
   });
 
   const running = await listen(server, host, options.port, "Realtime Database service");
@@ -153,10 +177,43 @@ export async function startDatabase(options: DatabaseOptions): Promise<DatabaseS
     url: running.url,
     port: running.port,
     database: databaseOf,
+    clientListens: () => {
+      let count = 0;
+      for (const session of clientSessions) for (const _ of session.listens()) count++;
+      return count;
+    },
     async close() {
       for (const client of wss.clients) client.terminate();
       await running.close();
       wss.close();
     },
+  };
+}
+
+/**
+ * A student's connection as the gate lets it through: during a silent cut what either side sends
+ * is held, and once the cut ends it flows in order, the server's frames first (they were sent
+ * first), as TCP delivers after an outage.
+ */
+function heldLine(gate: ClientGate, ws: WebSocket) {
+  const outgoing: string[] = [];
+  const incoming: { text: string; handle: (text: string) => void }[] = [];
+  const write = (text: string) => {
+    if (ws.readyState === ws.OPEN) ws.send(text);
+  };
+  const stop = gate.onAnswering(() => {
+    for (const text of outgoing.splice(0)) write(text);
+    for (const { text, handle } of incoming.splice(0)) handle(text);
+  });
+  return {
+    send(text: string) {
+      if (gate.isSilent() || outgoing.length > 0) outgoing.push(text);
+      else write(text);
+    },
+    receive(text: string, handle: (text: string) => void) {
+      if (gate.isSilent() || incoming.length > 0) incoming.push({ text, handle });
+      else handle(text);
+    },
+    end: stop,
   };
 }

@@ -2,6 +2,7 @@
 // descriptors. The cases every platform shares are in process_test.cpp.
 
 #include "commands/process/process_commands.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using qlm::process::ProcessMap;
+using qlm::test::eventually;
 
 const std::string kEmit = QLM_BINARY_DIR "/tests/native/proc_emit";
 
@@ -31,18 +31,6 @@ class ProcessCommands : public ::testing::Test {
     ASSERT_EQ(::access(kEmit.c_str(), X_OK), 0) << "helper program not built: " << kEmit;
   }
 };
-
-// Waits for a state change that a real process makes on its own; the limit only keeps a
-// broken build from hanging the suite.
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 bool is_reaped(uint32_t pid) {
   siginfo_t info{};

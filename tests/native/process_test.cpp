@@ -2,19 +2,19 @@
 // on every platform (the POSIX-only cases are in process_posix_test.cpp).
 
 #include "commands/process/process_commands.h"
+#include "support/eventually.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using qlm::process::ProcessMap;
+using qlm::test::eventually;
 
 const std::string kEmit = qlm::test::helper_program("proc_emit");
 const std::string kReplacement = "\xEF\xBF\xBD";
@@ -25,18 +25,6 @@ class ProcessCommands : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(kEmit)) << "helper program not built: " << kEmit;
   }
 };
-
-// Waits for a state change that a real process makes on its own; the limit only keeps a
-// broken build from hanging the suite.
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // ---- run_command ----
 

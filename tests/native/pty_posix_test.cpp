@@ -7,32 +7,26 @@
 // sleeps in place of an assertion.
 
 #include "commands/pty/pty_commands.h"
-#include "commands/pty/pty_interrupt.h"
 #include "commands/pty/pty_map.h"
-#include "commands/pty/pty_output.h"
-#include "common/utf8.h"
 #include "os/pty.h"
+#include "support/pty_session_test.h"
+#include "support/temp_folder.h"
+#include "support/test_platform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -45,19 +39,11 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::eventually;
+using test::PtyRead;
 
-constexpr auto kTimeout = 30s;
 const std::string kEuro = "\xE2\x82\xAC";
 const std::string kReplacement = "\xEF\xBF\xBD";
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kTimeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return done();
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 long status_field(const std::string& key) {  // a number from /proc/self/status
   std::ifstream in("/proc/self/status");
@@ -66,16 +52,6 @@ long status_field(const std::string& key) {  // a number from /proc/self/status
     if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
   }
   return -1;
-}
-
-int open_fd_count() {
-  int count = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  while (const dirent* e = readdir(dir)) {
-    if (e->d_name[0] != '.') ++count;
-  }
-  closedir(dir);
-  return count - 1;  // the directory stream itself
 }
 
 std::string link_target(const std::string& path) {
@@ -90,12 +66,6 @@ char process_state(pid_t pid) {  // 0 when the process is gone
   const auto close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return 0;
   return stat[close + 2];
-}
-
-// Gone, or a zombie waiting for a reaper that is not us (an orphan belongs to init).
-bool process_ended(pid_t pid) {
-  const char state = process_state(pid);
-  return state == 0 || state == 'Z' || state == 'X';
 }
 
 // True when this process has no child processes at all (and so no zombie child). Reaps nothing.
@@ -123,133 +93,26 @@ void kill_session_processes(pid_t sid) {
 
 std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-// Restores an environment variable when it goes out of scope.
-class EnvGuard {
- public:
-  explicit EnvGuard(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) saved_ = v;
-  }
-  ~EnvGuard() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
-struct Read {
-  bool ok = false;
-  std::string error;
-  std::string output;
-  bool running = true;
-  Json status;
-};
-
-Read read_once(PtyMap& map, uint32_t id) {
-  const CommandResult r = read_pty(map, id);
-  Read read;
-  read.ok = r.is_ok();
-  if (!read.ok) {
-    read.error = r.error_text();
-    return read;
-  }
-  read.output = r.value().at("output").get<std::string>();
-  read.running = r.value().at("running").get<bool>();
-  read.status = r.value().at("statusMessage");
-  return read;
-}
-
 // Threads of the process before any session existed (sanitizer runtimes may add their own).
-const long kBaseThreads = status_field("Threads");
+const long kBaseThreads = test::thread_count();
 
-class PtyTest : public ::testing::Test {
+class PtyTest : public test::PtySessionTest {
  protected:
   void SetUp() override {
-    setenv("SHELL", "/bin/sh", 1);
+    test::PtySessionTest::SetUp();
     // Reader threads of earlier tests' sessions end on their own, shortly after kill_pty; let
     // them go so this test's thread and descriptor counts start from a quiet process.
-    wait_until([] { return status_field("Threads") <= kBaseThreads; }, 10s);
-  }
-
-  void TearDown() override {
-    for (uint32_t id : spawned_) kill_pty(map_, id);
-  }
-
-  uint32_t spawn(uint16_t cols = 80, uint16_t rows = 24) {
-    const CommandResult r = spawn_pty(map_, cols, rows);
-    EXPECT_TRUE(r.is_ok()) << r.error_text();
-    if (!r.is_ok()) return 0;
-    const auto id = r.value().get<uint32_t>();
-    spawned_.push_back(id);
-    return id;
-  }
-
-  void write(uint32_t id, const std::string& data) {
-    const CommandResult r = write_pty(map_, id, data);
-    ASSERT_TRUE(r.is_ok()) << r.error_text();
-  }
-
-  // Reads (accumulating into seen_[id]) until `needle` appears after `from`; answers the
-  // position just past it.
-  size_t read_until(uint32_t id, const std::string& needle, size_t from = 0) {
-    std::string& seen = seen_[id];
-    size_t at = std::string::npos;
-    const bool found = wait_until([&] {
-      const Read r = read_once(map_, id);
-      EXPECT_TRUE(r.ok) << r.error;
-      seen += r.output;
-      at = seen.find(needle, from);
-      return at != std::string::npos || !r.ok;
-    });
-    EXPECT_TRUE(found && at != std::string::npos) << "no '" << needle << "' in: " << seen.substr(from);
-    return at == std::string::npos ? seen.size() : at + needle.size();
-  }
-
-  // Sets a known prompt and waits until the shell sits at it.
-  size_t ready(uint32_t id) {
-    write(id, "PS1='qlm> '; echo READY_$((40+2))\n");
-    const size_t after = read_until(id, "READY_42\r\n");
-    return read_until(id, "qlm> ", after);
-  }
-
-  // Reads until the shell is found ended; answers that read.
-  Read read_until_ended(uint32_t id) {
-    Read last;
-    const bool ended = wait_until([&] {
-      last = read_once(map_, id);
-      EXPECT_TRUE(last.ok) << last.error;
-      seen_[id] += last.output;
-      return !last.running || !last.ok;
-    });
-    EXPECT_TRUE(ended);
-    return last;
+    eventually([] { return test::thread_count() <= kBaseThreads; }, 10s);
   }
 
   // Waits until nobody reading has let the session's buffer fill to its high-water mark.
   bool fills_to_mark(uint32_t id) {
     PtyOutput* output = map_.sessions.at(id).output.buffer();
-    return wait_until([&] {
+    return eventually([&] {
       std::lock_guard lock(output->mutex);
       return pty_output_full(*output);
     });
   }
-
-  pid_t shell_pid(uint32_t id) {
-    write(id, "echo PID=$$=DIP_$((1+1))\n");
-    const size_t end = read_until(id, "=DIP_2\r\n");
-    const std::string& seen = seen_[id];
-    const size_t start = seen.rfind("PID=", end);
-    return static_cast<pid_t>(std::stol(seen.substr(start + 4)));
-  }
-
-  PtyMap map_;
-  std::vector<uint32_t> spawned_;
-  std::unordered_map<uint32_t, std::string> seen_;
 };
 
 // ---- ids and unknown ids ----
@@ -272,23 +135,13 @@ TEST(PtyIds, FirstSessionOfAProcessIsNumberedOne) {
   GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST_F(PtyTest, KillTwice) {
-  const uint32_t id = spawn();
-  const pid_t pid = shell_pid(id);
-  EXPECT_TRUE(kill_pty(map_, id).is_ok());
-  EXPECT_TRUE(process_ended(pid));
-  EXPECT_EQ(process_state(pid), 0) << "the shell must have been reaped";
-  EXPECT_TRUE(kill_pty(map_, id).is_ok());
-  EXPECT_EQ(read_pty(map_, id).error_text(), "PTY session " + std::to_string(id) + " not found");
-}
-
 // ---- reading and writing ----
 
 TEST_F(PtyTest, ShellKilledBySignalGetsSignalText) {
   const uint32_t id = spawn();
   ready(id);
   write(id, "kill -KILL $$\n");
-  const Read ended = read_until_ended(id);
+  const PtyRead ended = read_until_ended(id);
   EXPECT_EQ(ended.status, "Terminated by signal 9 (SIGKILL)");
 }
 
@@ -297,7 +150,7 @@ TEST_F(PtyTest, KillAfterExitOnlyCollectsTheShell) {
   const pid_t pid = shell_pid(id);
   write(id, "exit 5\n");
   // The shell ends unnoticed (no read_pty): it is our zombie until kill_pty collects it.
-  ASSERT_TRUE(wait_until([&] { return process_state(pid) == 'Z'; }));
+  ASSERT_TRUE(eventually([&] { return process_state(pid) == 'Z'; }));
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
   EXPECT_EQ(process_state(pid), 0);
   EXPECT_TRUE(map_.sessions.empty());
@@ -353,7 +206,7 @@ TEST_F(PtyTest, UnreadFloodKeepsMemoryBoundedAndLosesNothing) {
   std::this_thread::sleep_for(3s);
   const long rss_after = status_field("VmRSS");
   EXPECT_LT(rss_after - rss_before, 48 * 1024) << "kB before " << rss_before << ", after " << rss_after;
-  const Read flood = read_once(map_, id);
+  const PtyRead flood = test::read_pty_once(map_, id);
   ASSERT_TRUE(flood.ok);
   // yes prints short lines: the line mark holds it back long before the byte mark.
   const auto lines = static_cast<std::size_t>(std::count(flood.output.begin(), flood.output.end(), '\n'));
@@ -377,7 +230,7 @@ TEST_F(PtyTest, CountedSequenceSurvivesBackpressureWithoutLoss) {
   write(id, "seq 1 " + std::to_string(kCount) + "; echo END_$((6*7))\n");
   std::this_thread::sleep_for(2s);  // nobody reads: seq must block, not fill memory
   EXPECT_LT(status_field("VmRSS") - rss_before, 48 * 1024);
-  const Read held = read_once(map_, id);
+  const PtyRead held = test::read_pty_once(map_, id);
   ASSERT_TRUE(held.ok);
   EXPECT_LE(held.output.size(), kPtyOutputHighWater + 4 * kPtyReadBlock);
   seen_[id] += held.output;
@@ -468,30 +321,14 @@ TEST_F(PtyTest, PasteIntoAProgramNotReadingIsQueuedAndKeysFollowIt) {
   EXPECT_TRUE(arrived == paste + "typed after the paste\n") << "the paste and the keys after it arrived changed or out of order";
 }
 
-TEST_F(PtyTest, KillEndsAWriterWaitingForAProgramThatNeverReads) {
-  const long threads_before = status_field("Threads");
-  const uint32_t id = spawn();
-  const size_t from = ready(id);
-  write(id, "echo GO_$((1+1)); sleep 1000\n");
-  read_until(id, "GO_2\r\n", from);
-  // Whole lines: a canonical terminal keeps them for the program (a line longer than its queue
-  // would only be cut), so the queue fills and the writer waits.
-  std::string lines;
-  for (int i = 0; i < 20000; ++i) lines += std::string(49, 'w') + "\n";
-  write(id, lines);
-  EXPECT_TRUE(kill_pty(map_, id).is_ok());
-  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
-  EXPECT_TRUE(no_children());
-}
-
 TEST_F(PtyTest, KillWakesAReaderWaitingForSpace) {
-  const long threads_before = status_field("Threads");
+  const long threads_before = test::thread_count();
   const uint32_t id = spawn();
   ready(id);
   write(id, "yes\n");
   ASSERT_TRUE(fills_to_mark(id));
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
-  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
+  EXPECT_TRUE(eventually([&] { return test::thread_count() == threads_before; }));
   EXPECT_TRUE(no_children());
 }
 
@@ -528,48 +365,6 @@ TEST_F(PtyTest, InterruptDuringAFloodDiscardsHeldOutputUnlessTheTerminalKeepsIt)
 
 // ---- ending sessions ----
 
-TEST_F(PtyTest, KillEndsBackgroundJobsOfTheSession) {
-  const uint32_t id = spawn();
-  ready(id);
-  write(id, "sleep 1000 & echo BG=$!=GB_$((1+1))\n");
-  const size_t end = read_until(id, "=GB_2\r\n");
-  const size_t start = seen_[id].rfind("BG=", end);
-  const pid_t job = static_cast<pid_t>(std::stol(seen_[id].substr(start + 3)));
-  const pid_t shell = shell_pid(id);
-  ASSERT_FALSE(process_ended(job));
-  EXPECT_TRUE(kill_pty(map_, id).is_ok());
-  EXPECT_EQ(process_state(shell), 0);
-  EXPECT_TRUE(wait_until([&] { return process_ended(job); }));
-  EXPECT_TRUE(no_children());
-}
-
-TEST_F(PtyTest, EndingAllSessionsEndsEveryShellAndItsJobs) {
-  const uint32_t a = spawn();
-  const uint32_t b = spawn();
-  ready(a);
-  ready(b);
-  write(a, "sleep 1000 & echo BG=$!=GB_$((1+1))\n");
-  const size_t end = read_until(a, "=GB_2\r\n");
-  const size_t start = seen_[a].rfind("BG=", end);
-  const pid_t job = static_cast<pid_t>(std::stol(seen_[a].substr(start + 3)));
-  const pid_t shells[] = {shell_pid(a), shell_pid(b)};
-  ASSERT_FALSE(process_ended(job));
-
-  EXPECT_EQ(end_pty_sessions(map_), 2u);
-  EXPECT_TRUE(map_.sessions.empty());
-  for (const pid_t shell : shells) EXPECT_EQ(process_state(shell), 0) << shell;
-  EXPECT_TRUE(wait_until([&] { return process_ended(job); }));
-  EXPECT_TRUE(no_children());
-  EXPECT_EQ(read_pty(map_, a).error_text(), "PTY session " + std::to_string(a) + " not found");
-  EXPECT_EQ(end_pty_sessions(map_), 0u);
-
-  // Ids keep rising; the next page's sessions work as before.
-  const uint32_t c = spawn();
-  EXPECT_EQ(c, b + 1);
-  write(c, "echo again_$((6*7))\n");
-  read_until(c, "again_42\r\n");
-}
-
 TEST_F(PtyTest, ShellIgnoringHangupIsKilled) {
   const uint32_t id = spawn();
   ready(id);
@@ -582,8 +377,8 @@ TEST_F(PtyTest, ShellIgnoringHangupIsKilled) {
 }
 
 TEST_F(PtyTest, ReaderThreadEndsEvenWhileAProcessKeepsTheTerminalOpen) {
-  const long threads_before = status_field("Threads");
-  const int fds_before = open_fd_count();
+  const long threads_before = test::thread_count();
+  const long fds_before = test::open_handle_count();
   const uint32_t id = spawn();
   ready(id);
   // A job that ignores the hang-up and keeps the terminal open past kill_pty.
@@ -593,34 +388,18 @@ TEST_F(PtyTest, ReaderThreadEndsEvenWhileAProcessKeepsTheTerminalOpen) {
   const size_t start = seen_[id].rfind("HOLD=", end);
   const pid_t holder = static_cast<pid_t>(std::stol(seen_[id].substr(start + 5)));
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
-  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }))
-      << status_field("Threads") << " threads, " << threads_before << " before";
-  EXPECT_TRUE(wait_until([&] { return open_fd_count() == fds_before; }));
-  EXPECT_FALSE(process_ended(holder));
+  EXPECT_TRUE(eventually([&] { return test::thread_count() == threads_before; }))
+      << test::thread_count() << " threads, " << threads_before << " before";
+  EXPECT_TRUE(eventually([&] { return test::open_handle_count() == fds_before; }));
+  EXPECT_FALSE(test::process_ended(holder));
   kill(holder, SIGKILL);
-}
-
-TEST_F(PtyTest, HundredsOfSpawnKillCyclesLeakNothing) {
-  const int fds_before = open_fd_count();
-  const long threads_before = status_field("Threads");
-  for (int i = 0; i < 300; ++i) {
-    const uint32_t id = spawn();
-    ASSERT_NE(id, 0u);
-    if (i % 3 == 0) ready(id);           // a shell at its prompt
-    if (i % 3 == 1) write(id, "exit\n");  // a shell that may or may not have ended yet
-    ASSERT_TRUE(kill_pty(map_, id).is_ok());
-  }
-  EXPECT_TRUE(map_.sessions.empty());
-  EXPECT_TRUE(no_children()) << "a shell was left unreaped";
-  EXPECT_TRUE(wait_until([&] { return open_fd_count() == fds_before; }))
-      << open_fd_count() << " descriptors open, " << fds_before << " before";
-  EXPECT_TRUE(wait_until([&] { return status_field("Threads") == threads_before; }));
 }
 
 TEST_F(PtyTest, AShellHoldsOnlyItsOwnTerminal) {
   const uint32_t first = spawn();
   ready(first);
   const uint32_t second = spawn();
+  ready(second);
   const pid_t shell = shell_pid(second);
   const std::string fd_dir = "/proc/" + std::to_string(shell) + "/fd";
   const std::string terminal = link_target(fd_dir + "/0");
@@ -655,25 +434,9 @@ TEST_F(PtyTest, EveryDescriptorOfASessionIsCloseOnExec) {
 
 // ---- working directory ----
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qlm-pty-XXXXXX").string();
-    path_ = fs::canonical(mkdtemp(pattern.data())).string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 TEST_F(PtyTest, CwdStartsAtHomeAndFollowsCd) {
-  EnvGuard home_guard("HOME");
-  TempDir home, elsewhere;
+  test::EnvGuard home_guard("HOME");
+  const test::TempFolder home, elsewhere;
   setenv("HOME", home.path().c_str(), 1);
   const uint32_t id = spawn();
   ready(id);
@@ -689,7 +452,7 @@ TEST_F(PtyTest, CwdStartsAtHomeAndFollowsCd) {
 }
 
 TEST_F(PtyTest, CwdIsTheHostsWhenHomeIsNoDirectory) {
-  EnvGuard home_guard("HOME");
+  test::EnvGuard home_guard("HOME");
   setenv("HOME", "/nonexistent/qlm-home", 1);
   const uint32_t id = spawn();
   ready(id);
@@ -699,7 +462,7 @@ TEST_F(PtyTest, CwdIsTheHostsWhenHomeIsNoDirectory) {
 }
 
 TEST_F(PtyTest, DeletedCwdIsAClearError) {
-  auto gone = std::make_unique<TempDir>();
+  auto gone = std::make_unique<test::TempFolder>();
   const std::string path = gone->path();
   const uint32_t id = spawn();
   ready(id);
@@ -722,7 +485,7 @@ std::string login_shell() {
 }
 
 TEST_F(PtyTest, ShellLookupOrder) {
-  EnvGuard guard("SHELL");
+  test::EnvGuard guard("SHELL");
   setenv("SHELL", "/bin/sh", 1);
   EXPECT_EQ(os::pty_default_shell(), "/bin/sh");
   setenv("SHELL", " /bin/sh", 1);  // not blank: used unchanged
@@ -734,7 +497,7 @@ TEST_F(PtyTest, ShellLookupOrder) {
 }
 
 TEST_F(PtyTest, BlankShellStartsTheLoginShell) {
-  EnvGuard guard("SHELL");
+  test::EnvGuard guard("SHELL");
   setenv("SHELL", "  ", 1);
   const uint32_t id = spawn();
   // Read the pid from the registry: the account's real shell may take long to start (profile
@@ -748,15 +511,15 @@ TEST_F(PtyTest, BlankShellStartsTheLoginShell) {
 }
 
 TEST_F(PtyTest, MissingShellLeavesNoDescriptorOrChild) {
-  EnvGuard guard("SHELL");
+  test::EnvGuard guard("SHELL");
   setenv("SHELL", "/nonexistent/qlm-shell", 1);
   const uint32_t next = NEXT_PTY_ID.load();
-  const int fds_before = open_fd_count();
+  const long fds_before = test::open_handle_count();
   const CommandResult r = spawn_pty(map_, 80, 24);
   ASSERT_FALSE(r.is_ok());
   EXPECT_EQ(r.error_text(), "Failed to spawn shell `/nonexistent/qlm-shell`: " + errno_text(ENOENT));
   EXPECT_EQ(NEXT_PTY_ID.load(), next);
-  EXPECT_EQ(open_fd_count(), fds_before);
+  EXPECT_EQ(test::open_handle_count(), fds_before);
   EXPECT_TRUE(no_children());
 }
 

@@ -1,9 +1,7 @@
 // Terminal sessions on real shells and real pseudo-terminals (POSIX terminals, or Windows
 // pseudo-consoles), through the commands: the cases every platform shares. The shell's dialect
-// comes from support/test_platform.h; pty_posix_test.cpp holds what only POSIX can show.
-//
-// Expected output is awaited by polling read_pty against a deadline; nothing sleeps in place of
-// an assertion. The marker a command prints never appears in its own typed (echoed) line.
+// comes from support/test_platform.h and the session fixture from support/pty_session_test.h;
+// pty_posix_test.cpp holds what only POSIX can show, pty_windows_test.cpp what only Windows can.
 
 #include "commands/pty/pty_commands.h"
 #include "commands/pty/pty_interrupt.h"
@@ -11,24 +9,24 @@
 #include "commands/pty/pty_output.h"
 #include "common/utf8.h"
 #include "os/pty.h"
+#include "support/pty_session_test.h"
+#include "support/temp_folder.h"
 #include "support/test_platform.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <deque>
-#include <functional>
+#include <filesystem>
 #include <string>
-#include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace qlm::pty {
 namespace {
 
-using namespace std::chrono_literals;
+using test::eventually;
+using test::PtyRead;
 
-constexpr auto kTimeout = 30s;
 const std::string kEuro = "\xE2\x82\xAC";
 const std::string kReplacement = "\xEF\xBF\xBD";
 
@@ -36,105 +34,19 @@ const std::string kReplacement = "\xEF\xBF\xBD";
 // E_NOTIMPL), so a session under Wine keeps the size it was opened with.
 bool resizing_unsupported() { return test::under_wine(); }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kTimeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return done();
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-struct Read {
-  bool ok = false;
-  std::string error;
-  std::string output;
-  bool running = true;
-  Json status;
-};
-
-Read read_once(PtyMap& map, uint32_t id) {
-  const CommandResult r = read_pty(map, id);
-  Read read;
-  read.ok = r.is_ok();
-  if (!read.ok) {
-    read.error = r.error_text();
-    return read;
-  }
-  read.output = r.value().at("output").get<std::string>();
-  read.running = r.value().at("running").get<bool>();
-  read.status = r.value().at("statusMessage");
-  return read;
-}
-
-class PtyTest : public ::testing::Test {
+class PtyTest : public test::PtySessionTest {
  protected:
-  void SetUp() override { test::set_env(test::test_shell().variable, test::test_shell().program); }
-
-  void TearDown() override {
-    for (uint32_t id : spawned_) kill_pty(map_, id);
+  // Starts the helper program from the session's shell, to sleep without reading its input, in
+  // the background or not; answers its id.
+  uint32_t start_sleeper(uint32_t id, bool background) {
+    const size_t from = seen_[id].size();
+    const std::string program = test::helper_program("proc_emit");
+    type(id, background ? test::test_shell().start_in_background(program, "report-pid sleep:600")
+                        : test::test_shell().run(program, "report-pid sleep:600"));
+    const size_t number = read_until(id, "PID=", from);
+    read_until(id, ";", number);
+    return static_cast<uint32_t>(std::stoul(seen_[id].substr(number)));
   }
-
-  uint32_t spawn(uint16_t cols = 80, uint16_t rows = 24) {
-    const CommandResult r = spawn_pty(map_, cols, rows);
-    EXPECT_TRUE(r.is_ok()) << r.error_text();
-    if (!r.is_ok()) return 0;
-    const auto id = r.value().get<uint32_t>();
-    spawned_.push_back(id);
-    return id;
-  }
-
-  // Types one command line.
-  void type(uint32_t id, const std::string& line) {
-    const CommandResult r = write_pty(map_, id, line + test::test_shell().enter);
-    ASSERT_TRUE(r.is_ok()) << r.error_text();
-  }
-
-  // Reads (accumulating into seen_[id]) until `needle` appears after `from`; answers the
-  // position just past it.
-  size_t read_until(uint32_t id, const std::string& needle, size_t from = 0) {
-    std::string& seen = seen_[id];
-    size_t at = std::string::npos;
-    const bool found = wait_until([&] {
-      const Read r = read_once(map_, id);
-      EXPECT_TRUE(r.ok) << r.error;
-      seen += r.output;
-      at = seen.find(needle, from);
-      return at != std::string::npos || !r.ok;
-    });
-    EXPECT_TRUE(found && at != std::string::npos) << "no '" << needle << "' in: " << seen.substr(from);
-    return at == std::string::npos ? seen.size() : at + needle.size();
-  }
-
-  // Sets a known prompt and waits until the shell sits at it.
-  size_t ready(uint32_t id) {
-    type(id, test::test_shell().prompt);
-    type(id, test::test_shell().print("READY_42"));
-    const size_t after = read_until(id, "READY_42");
-    return read_until(id, "qlm>", after);  // a console may draw the trailing blank as a cursor move
-  }
-
-  // Reads until the shell is found ended; answers that read.
-  Read read_until_ended(uint32_t id) {
-    Read last;
-    const bool ended = wait_until([&] {
-      last = read_once(map_, id);
-      EXPECT_TRUE(last.ok) << last.error;
-      seen_[id] += last.output;
-      return !last.running || !last.ok;
-    });
-    EXPECT_TRUE(ended);
-    return last;
-  }
-
-  uint32_t shell_pid(uint32_t id) {
-    std::lock_guard lock(map_.mutex);
-    return *map_.sessions.at(id).child->pid();
-  }
-
-  PtyMap map_;
-  std::vector<uint32_t> spawned_;
-  std::unordered_map<uint32_t, std::string> seen_;
 };
 
 // ---- ids and unknown ids ----
@@ -178,6 +90,7 @@ TEST_F(PtyTest, KillTwice) {
   const uint32_t pid = shell_pid(id);
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
   EXPECT_TRUE(test::process_ended(pid));
+  EXPECT_TRUE(test::child_reaped(pid)) << "the shell must have been collected";
   EXPECT_TRUE(kill_pty(map_, id).is_ok());
   EXPECT_EQ(read_pty(map_, id).error_text(), "PTY session " + std::to_string(id) + " not found");
 }
@@ -196,11 +109,11 @@ TEST_F(PtyTest, ExitThreeReportsStatusWithOutputRepeatedly) {
   type(id, test::test_shell().print("last_42_words"));
   read_until(id, "last_42_words");
   type(id, "exit 3");
-  const Read ended = read_until_ended(id);
+  const PtyRead ended = read_until_ended(id);
   EXPECT_FALSE(ended.running);
   EXPECT_EQ(ended.status, "Exited with code 3");
   for (int i = 0; i < 3; ++i) {
-    const Read again = read_once(map_, id);
+    const PtyRead again = test::read_pty_once(map_, id);
     ASSERT_TRUE(again.ok) << again.error;
     EXPECT_FALSE(again.running);
     EXPECT_EQ(again.status, "Exited with code 3");
@@ -213,7 +126,7 @@ TEST_F(PtyTest, ExitThreeReportsStatusWithOutputRepeatedly) {
 TEST_F(PtyTest, ExitZeroIsSuccess) {
   const uint32_t id = spawn();
   type(id, "exit 0");
-  const Read ended = read_until_ended(id);
+  const PtyRead ended = read_until_ended(id);
   EXPECT_EQ(ended.status, "Success");
 }
 
@@ -233,6 +146,117 @@ TEST_F(PtyTest, MissingShellFailsWithoutUsingAnId) {
   ASSERT_FALSE(r.is_ok());
   EXPECT_EQ(r.error_text(), "Failed to spawn shell `" + test::missing_program() + "`: " + test::file_not_found_description());
   EXPECT_EQ(NEXT_PTY_ID.load(), next);
+}
+
+// ---- ending sessions ----
+
+TEST_F(PtyTest, KillEndsTheShellAndEverythingItStarted) {
+  const uint32_t id = spawn();
+  ready(id);
+  const uint32_t shell = shell_pid(id);
+  const uint32_t job = start_sleeper(id, true);
+  ASSERT_FALSE(test::process_ended(job));
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_TRUE(test::child_reaped(shell));
+  EXPECT_TRUE(eventually([&] { return test::process_ended(job); })) << "the background job " << job << " lives on";
+}
+
+TEST_F(PtyTest, EndingAllSessionsEndsEveryShellAndItsJobs) {
+  const uint32_t a = spawn();
+  const uint32_t b = spawn();
+  ready(a);
+  ready(b);
+  const uint32_t job = start_sleeper(a, true);
+  const uint32_t shells[] = {shell_pid(a), shell_pid(b)};
+  ASSERT_FALSE(test::process_ended(job));
+
+  EXPECT_EQ(end_pty_sessions(map_), 2u);
+  EXPECT_TRUE(map_.sessions.empty());
+  for (const uint32_t shell : shells) EXPECT_TRUE(test::child_reaped(shell)) << shell;
+  EXPECT_TRUE(eventually([&] { return test::process_ended(job); }));
+  EXPECT_EQ(read_pty(map_, a).error_text(), "PTY session " + std::to_string(a) + " not found");
+  EXPECT_EQ(end_pty_sessions(map_), 0u);
+
+  // Ids keep rising; the next page's sessions work as before.
+  const uint32_t c = spawn();
+  EXPECT_EQ(c, b + 1);
+  type(c, test::test_shell().print("again_42"));
+  read_until(c, "again_42");
+}
+
+// A program that never reads its input keeps the terminal's input full: write_pty still answers
+// at once (the session's writer thread waits), and kill_pty ends that thread with the session.
+TEST_F(PtyTest, KillEndsAWriterWaitingForAProgramThatNeverReads) {
+  const long threads_before = test::thread_count();
+  const uint32_t id = spawn();
+  ready(id);
+  const uint32_t program = start_sleeper(id, false);
+  // Whole lines: a terminal keeps them for the program (a line longer than its queue would only
+  // be cut), so the queue fills and the writer waits.
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += std::string(49, 'w') + test::test_shell().enter;
+  write(id, lines);
+  EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  EXPECT_TRUE(eventually([&] { return test::thread_count() <= threads_before; }))
+      << test::thread_count() << " threads, " << threads_before << " before";
+  EXPECT_TRUE(eventually([&] { return test::process_ended(program); }));
+}
+
+// Opening and ending many sessions (at the prompt, exiting, or just started) gives back every
+// handle and thread, and collects every shell. Under Wine a session starts two processes through
+// Wine's server (the console's anchor and the shell), a quarter of a second: fewer rounds there.
+TEST_F(PtyTest, ManySessionsLeaveNothingBehind) {
+  const int rounds = test::under_wine() ? 50 : 300;
+  // The first sessions make the system open what it keeps for later ones; the counts are taken
+  // after them, once their threads have ended.
+  const long threads_at_start = test::thread_count();
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t id = spawn();
+    ready(id);
+    kill_pty(map_, id);
+  }
+  eventually([&] { return test::thread_count() <= threads_at_start; }, std::chrono::seconds(5));
+  const long handles_before = test::open_handle_count();
+  const long threads_before = test::thread_count();
+  std::vector<uint32_t> shells;
+  for (int i = 0; i < rounds; ++i) {
+    const uint32_t id = spawn();
+    ASSERT_NE(id, 0u);
+    shells.push_back(shell_pid(id));
+    if (i % 3 == 0) ready(id);         // a shell at its prompt
+    if (i % 3 == 1) type(id, "exit");  // a shell that may or may not have ended yet
+    ASSERT_TRUE(kill_pty(map_, id).is_ok());
+  }
+  EXPECT_TRUE(map_.sessions.empty());
+  for (const uint32_t shell : shells) EXPECT_TRUE(test::child_reaped(shell)) << shell;
+  EXPECT_TRUE(eventually([&] { return test::open_handle_count() <= handles_before; }))
+      << test::open_handle_count() << " handles open, " << handles_before << " before";
+  EXPECT_TRUE(eventually([&] { return test::thread_count() <= threads_before; }))
+      << test::thread_count() << " threads, " << threads_before << " before";
+}
+
+// ---- where a new terminal starts ----
+
+TEST_F(PtyTest, NewTerminalStartsInTheHomeFolderWhenThatIsAFolder) {
+  const test::TempFolder home;
+  const struct {
+    const char* name;
+    std::string home;
+    std::string folder;
+  } cases[] = {
+      {"a folder", home.path(), home.path()},
+      {"no such folder: the host's own", (std::filesystem::path(home.path()) / "missing").string(),
+       std::filesystem::current_path().string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EnvGuard guard(test::test_shell().home_variable);
+    test::set_env(test::test_shell().home_variable, c.home);
+    const uint32_t id = spawn();
+    type(id, test::test_shell().print_folder);
+    read_until(id, "CWD[" + c.folder + "]");
+    EXPECT_TRUE(kill_pty(map_, id).is_ok());
+  }
 }
 
 // ---- UTF-8 across reads ----

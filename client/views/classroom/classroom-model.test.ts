@@ -76,20 +76,19 @@ function setUp() {
 }
 
 describe("classroom model across faults", () => {
-  it("says the class cannot be reached while the session watcher keeps failing, and asks for the access again when refusals last", () => {
+  it("asks for the access again at every refusal, and says the class cannot be reached while the session watcher keeps failing", () => {
     const t = setUp();
     const seen: [boolean, number][] = [];
-    for (const status of [refused(1), refused(1, "subscribed"), refused(2), refused(3), refused(4), { state: "subscribed", failures: 0, error: null } as WatcherStatus]) {
+    for (const status of [refused(1), refused(1, "subscribed"), refused(2), refused(3), { state: "subscribed", failures: 0, error: null } as WatcherStatus]) {
       t.status(status);
       seen.push([t.model.classUnreachable(), t.rechecks()]);
     }
     expect(seen).toEqual([
-      [false, 0],
-      [false, 0],
-      [true, 0],
-      [true, 0],
-      [true, 1],
       [false, 1],
+      [false, 1],
+      [true, 2],
+      [true, 3],
+      [false, 3],
     ]);
     t.dispose();
   });

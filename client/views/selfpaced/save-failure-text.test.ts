@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { saveFailureDetail, saveFailureText } from "./save-failure-text";
+import { saveFailureDetail, saveFailureText, saveRetriesByItself } from "./save-failure-text";
 
 const failure = (code: string, message = "Request failed with error: x") => Object.assign(new Error(message), { code });
 
@@ -17,6 +17,19 @@ describe("the save failure line", () => {
     [{ code: 7 }, "Progress not saved: the write failed."],
   ])("%o reads %j", (error, text) => {
     expect(saveFailureText(error)).toBe(text);
+  });
+
+  it.each([
+    [failure("unavailable"), true],
+    [failure("deadline-exceeded"), true],
+    [failure("unknown"), true],
+    [failure("permission-denied"), false],
+    [failure("not-found"), false],
+    [failure("unauthenticated"), false],
+    [new Error("plain"), false],
+    [null, false],
+  ])("%o is sent again by itself: %s", (error, again) => {
+    expect(saveRetriesByItself(error)).toBe(again);
   });
 
   it("keeps the library's own words for the tooltip", () => {

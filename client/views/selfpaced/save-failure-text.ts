@@ -14,6 +14,18 @@ const REASONS: Record<string, string> = {
 
 const FALLBACK = "the write failed";
 
+/** What the line says while a write has had no answer, or failed for want of one: it goes again by itself. */
+export const SAVE_PENDING_TEXT = "Progress not saved yet — will try again.";
+
+/** Codes of failures that say nothing against the write itself: the cloud could not be reached. */
+const UNREACHED = new Set(["unavailable", "deadline-exceeded", "unknown"]);
+
+/** Whether a failed write is worth sending again by itself once the connection is back. */
+export function saveRetriesByItself(error: unknown): boolean {
+  const code = typeof error === "object" && error !== null ? (error as { code?: unknown }).code : undefined;
+  return typeof code === "string" && UNREACHED.has(code);
+}
+
 /** "Progress not saved: " and the reason, for any thrown value. */
 export function saveFailureText(error: unknown): string {
   const code = typeof error === "object" && error !== null ? (error as { code?: unknown }).code : undefined;

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { deferred, type Deferred } from "../../testing/deferred";
 import { FakeFrames } from "../../testing/fake-frames";
 import type { BroadcastAction, CourseProgress, Lesson, TimelineEntry } from "../../../model/records";
-import { createSelfPacedSession, type SelfPacedData, type SelfPacedSession } from "./self-paced-session";
+import { createSelfPacedSession, SAVE_DEADLINE_MS, type SelfPacedData, type SelfPacedSession } from "./self-paced-session";
 
 const lesson = (id: string, ...stepIds: string[]): Lesson => ({
   id,
@@ -63,12 +63,18 @@ async function open(data = new FakeData(), uid: string | null = "u1") {
   const frames = new FakeFrames();
   const applied: BroadcastAction[] = [];
   const [currentUid, setUid] = createSignal<string | null>(uid);
+  const reconnections = new Set<() => void>();
+  const onConnected = (run: () => void) => {
+    reconnections.add(run);
+    return () => reconnections.delete(run);
+  };
   const session = createRoot((d) => {
     dispose = d;
-    return createSelfPacedSession(data, { courseId: "web", uid: currentUid }, { frames, apply: (a) => applied.push(a) });
+    return createSelfPacedSession(data, { courseId: "web", uid: currentUid, onConnected }, { frames, apply: (a) => applied.push(a) });
   });
   await settle();
-  return { session, data, frames, applied, setUid };
+  const reconnect = () => [...reconnections].forEach((run) => run());
+  return { session, data, frames, applied, setUid, reconnect };
 }
 
 const completedSteps = (s: SelfPacedSession) => s.completedKeys();
@@ -208,7 +214,7 @@ describe("mark complete", () => {
     expect(data.writes).toEqual(["step css:link", "lesson css"]);
   });
 
-  it("a refused lesson write keeps the saved step, leaves the lesson unlisted, and its retry writes the lesson", async () => {
+  it("a lesson write that found no cloud keeps the saved step, leaves the lesson unlisted, and its retry writes the lesson", async () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const { session, data } = await open();
     session.selectLesson(2);
@@ -222,19 +228,68 @@ describe("mark complete", () => {
     expect(completedSteps(session)).toEqual(["js:hello"]);
     expect(session.completedLessons()).toEqual([]);
     expect(session.coursePercent()).toBe(0);
-    expect(session.saveFailure()?.message).toBe("Progress not saved: can't reach the cloud.");
+    expect(session.saveFailure()?.message).toBe("Progress not saved yet — will try again.");
 
     // Another step saved meanwhile does not hide this failure.
     session.selectLesson(0);
     session.markComplete(LESSONS[0].steps[0]);
     await settle();
-    expect(session.saveFailure()?.message).toBe("Progress not saved: can't reach the cloud.");
+    expect(session.saveFailure()?.message).toBe("Progress not saved yet — will try again.");
 
     data.markLessonComplete = write;
     session.saveFailure()!.retry();
     await settle();
     expect(session.saveFailure()).toBeNull();
     expect(session.completedLessons()).toEqual(["js"]);
+  });
+
+  it("a write without an answer says so after the deadline, is sent again when the connection is back, and ticks once taken", async () => {
+    vi.useFakeTimers();
+    try {
+      vi.spyOn(console, "error").mockImplementation(() => undefined);
+      const data = new FakeData();
+      const attempts: Deferred<void>[] = [];
+      data.markStepComplete = () => {
+        const answer = deferred<void>();
+        attempts.push(answer);
+        return answer.promise;
+      };
+      const opening = open(data);
+      await vi.advanceTimersByTimeAsync(0);
+      const { session, reconnect } = await opening;
+      session.markComplete(LESSONS[0].steps[0]);
+      await vi.advanceTimersByTimeAsync(SAVE_DEADLINE_MS - 1);
+      expect(session.saveFailure()).toBeNull();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(session.saveFailure()?.message).toBe("Progress not saved yet — will try again.");
+      expect(completedSteps(session)).toEqual([]);
+
+      // Back: sent again though the first attempt still hangs; a click meanwhile sends nothing more.
+      reconnect();
+      session.markComplete(LESSONS[0].steps[0]);
+      expect(attempts).toHaveLength(2);
+      attempts[1].resolve();
+      await vi.advanceTimersByTimeAsync(0);
+      expect([completedSteps(session), session.saveFailure()]).toEqual([["html:intro"], null]);
+      // The first attempt's late answer changes nothing.
+      attempts[0].reject(Object.assign(new Error("late"), { code: "unknown" }));
+      await vi.advanceTimersByTimeAsync(SAVE_DEADLINE_MS);
+      expect([completedSteps(session), session.saveFailure()]).toEqual([["html:intro"], null]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a write refused by the cloud is not sent again by itself", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { session, data, reconnect } = await open();
+    data.failNext = Object.assign(new Error("denied"), { code: "permission-denied" });
+    session.markComplete(LESSONS[0].steps[0]);
+    await settle();
+    reconnect();
+    await settle();
+    expect(data.writes).toEqual([]);
+    expect(session.saveFailure()?.message).toBe("Progress not saved: the cloud refused it.");
   });
 
   it("a second click while the write is on its way sends nothing more", async () => {

@@ -15,7 +15,7 @@ import {
   withLessonCompleted,
   withStepCompleted,
 } from "./progress-rules";
-import { saveFailureDetail, saveFailureText } from "./save-failure-text";
+import { SAVE_PENDING_TEXT, saveFailureDetail, saveFailureText, saveRetriesByItself } from "./save-failure-text";
 
 /** The catalogue and progress operations the player uses. */
 export interface SelfPacedData {
@@ -79,9 +79,15 @@ export interface SelfPacedInputs {
   courseId: string;
   /** The signed-in student's uid, or null. */
   uid: Accessor<string | null>;
-  /** Calls `run` each time the connection to the cloud is made again; without it, failed reads wait for "Try again". */
+  /**
+   * Calls `run` each time the connection to the cloud is made again; without it, failed reads
+   * and writes wait for "Try again".
+   */
   onConnected?: (run: () => void) => () => void;
 }
+
+/** A progress write without an answer this long is said to be not saved yet. */
+export const SAVE_DEADLINE_MS = 4_000;
 
 /** Where the player's own failures are logged; the student sees them in the failure line. */
 const logFailure = (what: string, error: unknown) => console.error(what, error);
@@ -177,62 +183,107 @@ export function createSelfPacedSession(
     setViewedStepIndex(Math.min(Math.max(index, 0), count - 1));
   }
 
-  // Writes in flight, by step key (or lesson id), so a second click does not send the same write twice.
-  const inFlight = new Set<string>();
-
-  function reportFailure(key: string, what: string, error: unknown, retry: () => void): void {
-    logFailure(`${what} failed:`, error);
-    if (closed) return;
-    setSaveFailure({ key, message: saveFailureText(error), detail: saveFailureDetail(error), retry });
+  // Each progress write is shown only once the cloud has taken it. One without an answer within
+  // the deadline, or failed for want of one, says so and is sent again by itself when the
+  // connection comes back (or on "Try again"), even while the first attempt still hangs; whichever
+  // attempt the cloud takes first counts.
+  interface Save {
+    /** "step " and the step key, or "lesson " and the lesson id. */
+    key: string;
+    what: string;
+    write(): Promise<void>;
+    saved(): Promise<void> | void;
+    /** One of its attempts has been taken by the cloud. */
+    taken?: boolean;
   }
+  /** Attempts under way and not yet overdue, by key: a second click sends nothing more. */
+  const sending = new Map<string, number>();
+  /** Writes waiting for the connection to come back, by key. */
+  const waiting = new Map<string, () => void>();
+  let attempts = 0;
 
   /** A write that has now succeeded takes its own failure line away, and no other. */
   function clearFailure(key: string): void {
     if (saveFailure()?.key === key) setSaveFailure(null);
   }
 
-  async function completeLesson(uid: string, lesson: Lesson): Promise<void> {
-    if (inFlight.has(lesson.id)) return;
-    inFlight.add(lesson.id);
-    try {
-      await data.markLessonComplete(uid, courseId, lesson.id);
-    } catch (error) {
-      reportFailure(`lesson ${lesson.id}`, "Saving the lesson's completion", error, () => void completeLesson(uid, lesson));
-      return;
-    } finally {
-      inFlight.delete(lesson.id);
-    }
-    if (closed) return;
-    clearFailure(`lesson ${lesson.id}`);
-    setProgress((p) => (p ? withLessonCompleted(p, lesson.id) : p));
+  function waitForConnection(save: Save, error: unknown, detail: string): void {
+    waiting.set(save.key, () => send(save));
+    setSaveFailure({ key: save.key, message: SAVE_PENDING_TEXT, detail: error === undefined ? detail : saveFailureDetail(error), retry: () => send(save) });
   }
 
-  // The screen shows a step or lesson as completed only once the cloud holds it: the local copy
-  // changes after each write has succeeded, never before.
-  async function completeStep(uid: string, lesson: Lesson, step: Step): Promise<void> {
+  function send(save: Save): void {
+    if (closed || save.taken || sending.has(save.key)) return;
+    const attempt = ++attempts;
+    sending.set(save.key, attempt);
+    waiting.delete(save.key);
+    let answered = false;
+    const overdue = setTimeout(() => {
+      if (answered || closed || sending.get(save.key) !== attempt) return;
+      sending.delete(save.key);
+      waitForConnection(save, undefined, "No answer from the cloud yet");
+    }, SAVE_DEADLINE_MS);
+    const finish = () => {
+      answered = true;
+      clearTimeout(overdue);
+      if (sending.get(save.key) === attempt) sending.delete(save.key);
+    };
+    save.write().then(
+      async () => {
+        finish();
+        if (closed || save.taken) return;
+        save.taken = true;
+        waiting.delete(save.key);
+        clearFailure(save.key);
+        await save.saved();
+      },
+      (error: unknown) => {
+        finish();
+        logFailure(`${save.what} failed:`, error);
+        // Another attempt took it, or one is under way and will speak for itself.
+        if (closed || save.taken || sending.has(save.key)) return;
+        if (saveRetriesByItself(error)) waitForConnection(save, error, "");
+        else {
+          waiting.delete(save.key);
+          setSaveFailure({ key: save.key, message: saveFailureText(error), detail: saveFailureDetail(error), retry: () => send(save) });
+        }
+      },
+    );
+  }
+
+  const stopSavingAgain = onConnected(() => {
+    for (const again of [...waiting.values()]) again();
+  });
+  onCleanup(stopSavingAgain);
+
+  function completeLesson(uid: string, lesson: Lesson): void {
+    send({
+      key: `lesson ${lesson.id}`,
+      what: "Saving the lesson's completion",
+      write: () => data.markLessonComplete(uid, courseId, lesson.id),
+      saved: () => void setProgress((p) => (p ? withLessonCompleted(p, lesson.id) : p)),
+    });
+  }
+
+  function completeStep(uid: string, lesson: Lesson, step: Step): void {
     const key = stepKey(lesson.id, step.step_id);
-    if (inFlight.has(key)) return;
-    inFlight.add(key);
-    try {
-      await data.markStepComplete(uid, courseId, lesson.id, step.step_id);
-    } catch (error) {
-      reportFailure(`step ${key}`, "Saving the step's completion", error, () => void completeStep(uid, lesson, step));
-      return;
-    } finally {
-      inFlight.delete(key);
-    }
-    if (closed) return;
-    clearFailure(`step ${key}`);
-    const updated = progress() ? withStepCompleted(progress()!, key, null) : null;
-    setProgress(updated);
-    if (updated && lessonNeedsCompleting(updated, lesson)) await completeLesson(uid, lesson);
+    send({
+      key: `step ${key}`,
+      what: "Saving the step's completion",
+      write: () => data.markStepComplete(uid, courseId, lesson.id, step.step_id),
+      saved: () => {
+        const updated = progress() ? withStepCompleted(progress()!, key, null) : null;
+        setProgress(updated);
+        if (updated && lessonNeedsCompleting(updated, lesson)) completeLesson(uid, lesson);
+      },
+    });
   }
 
   function markComplete(step: Step): void {
     const uid = inputs.uid();
     const lesson = viewedLesson();
     if (!uid || !lesson) return;
-    void completeStep(uid, lesson, step);
+    completeStep(uid, lesson, step);
   }
 
   function watchRecording(): void {

@@ -28,7 +28,7 @@ function setUp() {
   });
   database.set(["enrollments", "ann@example,com", "fullAccess"], false);
   const gate = new ClientGate({}, () => NOW);
-  const control = (method: string, path: string) => handleControl(method, new URL(`http://site${path}`), { gate, database });
+  const control = (method: string, path: string) => handleControl(method, new URL(`http://site${path}`), { gate, database, clientListens: () => 3 });
   return { database, gate, control };
 }
 
@@ -53,6 +53,10 @@ describe("local cloud test controls", () => {
     ["POST", "/local-cloud/network-cut?ms=-5", 400],
     ["POST", "/local-cloud/network-cut?ms=1.5", 400],
     ["POST", "/local-cloud/network-cut?ms=600001", 400],
+    ["GET", "/local-cloud/silent-cut?ms=10", 405],
+    ["POST", "/local-cloud/silent-cut?ms=x", 400],
+    ["GET", "/local-cloud/cuts-end", 405],
+    ["POST", "/local-cloud/listeners", 405],
     ["POST", "/local-cloud/course-access?email=ann@example.com&course=py", 400],
     ["POST", "/local-cloud/course-access?email=bob@example.com&course=py&open=false", 400],
   ])("%s %s answers %d", (method, path, status) => {
@@ -63,10 +67,24 @@ describe("local cloud test controls", () => {
     expect(setUp().control("GET", "/local-cloud/status")).toBeNull();
   });
 
-  it("a network cut closes the gate for its length and answers when it ends", () => {
+  it("a network cut closes the gate for its length and answers when it ends; ending the cuts opens it", () => {
     const { gate, control } = setUp();
     expect(control("POST", "/local-cloud/network-cut?ms=20000")).toEqual({ status: 200, body: { until: NOW + 20_000 } });
     expect(gate.isOpen()).toBe(false);
+    expect(control("POST", "/local-cloud/cuts-end")?.status).toBe(200);
+    expect(gate.isOpen()).toBe(true);
+  });
+
+  it("a silent cut holds the gate open but silent; ending the cuts lets traffic flow", () => {
+    const { gate, control } = setUp();
+    expect(control("POST", "/local-cloud/silent-cut?ms=20000")).toEqual({ status: 200, body: { until: NOW + 20_000 } });
+    expect([gate.isOpen(), gate.isSilent()]).toEqual([true, true]);
+    control("POST", "/local-cloud/cuts-end");
+    expect(gate.isSilent()).toBe(false);
+  });
+
+  it("counts the students' open listens", () => {
+    expect(setUp().control("GET", "/local-cloud/listeners")).toEqual({ status: 200, body: { listeners: 3 } });
   });
 
   it("taking a course away cancels the student's listen at once; giving it back lets a new listen through", () => {

@@ -6,9 +6,11 @@
 
 #include "common/os_error.h"
 #include "os/posix/pty_posix.h"
+#include "os/shell_choice.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,14 +40,6 @@ namespace {
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
-
-bool pty_blank(const char* text) {
-  if (text == nullptr) return true;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\f' && *p != '\v') return false;
-  }
-  return true;
-}
 
 // What the child reports through the status pipe when it cannot start the shell.
 struct PtyExecFailure {
@@ -179,15 +173,18 @@ class PosixSlave final : public PtySlave {
 std::unique_ptr<PtySlave> make_pty_slave(UniqueFd fd) { return std::make_unique<PosixSlave>(std::move(fd)); }
 
 std::string pty_default_shell() {
-  if (const char* shell = std::getenv("SHELL"); !pty_blank(shell)) return shell;
-  std::vector<char> buf(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-      !pty_blank(found->pw_shell)) {
-    return found->pw_shell;
-  }
-  return "/bin/sh";
+  std::optional<std::string> shell_variable;
+  if (const char* shell = std::getenv("SHELL")) shell_variable = shell;
+  return posix_shell_choice(shell_variable, []() -> std::optional<std::string> {
+    std::vector<char> buf(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr ||
+        found->pw_shell == nullptr) {
+      return std::nullopt;
+    }
+    return std::string(found->pw_shell);
+  });
 }
 
 }  // namespace qlm::os

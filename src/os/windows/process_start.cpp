@@ -60,7 +60,7 @@ DWORD start_process(ProcessStart& start, StartedProcess& started) {
   PROCESS_INFORMATION process{};
   // CreateProcessW may write into the command line.
   std::wstring command_line = start.command_line;
-  if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, start.inherited.empty() ? FALSE : TRUE, flags,
+  if (!::CreateProcessW(start.application.empty() ? nullptr : start.application.c_str(), command_line.data(), nullptr, nullptr, start.inherited.empty() ? FALSE : TRUE, flags,
                         const_cast<wchar_t*>(start.environment), start.directory, &info.StartupInfo, &process)) {
     return ::GetLastError();
   }

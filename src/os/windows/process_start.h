@@ -12,6 +12,7 @@
 namespace qlm::os::windows {
 
 struct ProcessStart {
+  std::wstring application;  // the program file; empty: the command line's first word, searched for
   std::wstring command_line;
   const wchar_t* directory = nullptr;    // none: the host's
   const wchar_t* environment = nullptr;  // a UTF-16 block; none: the host's

@@ -1,14 +1,18 @@
 // Child programs on Windows: CreateProcessW with the arguments quoted by the command-line rules
-// (os/windows_command_line.h). A program is looked up as CreateProcessW looks it up (the
-// program's folder, the current folder, the system folders, then PATH, with ".exe" added to a
-// name without an extension).
+// (os/windows_command_line.h). The program file is found here, not by CreateProcessW
+// (os/windows_program_search.h: this program's folder, the system folder, the Windows folder,
+// then PATH; never the current folder), so that a batch file is known before it starts: Windows
+// would run it through cmd.exe, whose parsing of the command line differs, so it is started
+// through cmd.exe here with its arguments escaped for cmd.exe, or refused.
 
 #include "os/process.h"
 
 #include "os/windows/child_handle.h"
 #include "os/windows/process_start.h"
 #include "os/windows_command_line.h"
+#include "os/windows_program_search.h"
 
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -35,6 +39,57 @@ std::string refuse_request(const std::string& program, const std::vector<std::st
   for (const std::string& arg : args) has_nul = has_nul || contains_nul(arg);
   if (has_nul) return "the program name or an argument contains a NUL character";
   return "";
+}
+
+std::vector<std::string> program_folders() {
+  std::vector<std::string> folders;
+  wchar_t own[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, own, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    const std::wstring path(own, length);
+    folders.push_back(windows::narrow(path.substr(0, path.find_last_of(L"\\/") + 1)));
+  }
+  folders.push_back(windows::narrow(windows::system_folder()));
+  folders.push_back(windows::narrow(windows::windows_folder()));
+  if (const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0); size > 0) {
+    std::wstring path(size, L'\0');
+    path.resize(::GetEnvironmentVariableW(L"PATH", path.data(), size));
+    for (std::string& folder : split_search_list(windows::narrow(path))) folders.push_back(std::move(folder));
+  }
+  return folders;
+}
+
+// The name Windows opens for `path`: absolute, with the trailing dots and blanks of its last
+// part dropped (so "x.bat." is a batch file too).
+std::wstring full_path(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD written = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) return path;
+  full.resize(written);
+  return full;
+}
+
+// The program file and the command line that start `program` with `args`, or why they cannot.
+Outcome<void> prepare_start(const std::string& program, const std::vector<std::string>& args,
+                            windows::ProcessStart& start) {
+  if (const std::string refusal = refuse_request(program, args); !refusal.empty()) {
+    return Outcome<void>::error(refusal);
+  }
+  const std::optional<std::string> found = find_process_program(
+      program, program_folders(), [](const std::string& path) { return windows::is_file(windows::widen(path)); });
+  if (!found) return Outcome<void>::error(error_text_with_number(ERROR_FILE_NOT_FOUND));
+  if (is_batch_file(windows::narrow(full_path(windows::widen(*found))))) {
+    const Outcome<std::string> line = windows_batch_command_line(*found, args);
+    if (!line) return Outcome<void>::error(line.error_text());
+    start.application = windows::system_folder() + L"\\cmd.exe";
+    start.command_line = windows::widen(line.value());
+  } else {
+    start.application = windows::widen(*found);
+    start.command_line = windows::widen(windows_command_line(program, args));
+  }
+  return Outcome<void>::ok();
 }
 
 void read_to_end(HANDLE pipe, std::string& sink) {
@@ -64,7 +119,10 @@ void duplicate_standard_handles(InheritedStandardHandles& copies) {
 
 Outcome<CapturedRun> run_captured(const std::string& program, const std::vector<std::string>& args) {
   using Out = Outcome<CapturedRun>;
-  if (const std::string refusal = refuse_request(program, args); !refusal.empty()) return Out::error(refusal);
+  windows::ProcessStart start;
+  if (const Outcome<void> prepared = prepare_start(program, args, start); !prepared) {
+    return Out::error(prepared.error_text());
+  }
   UniqueHandle input_read, input_write, output_read, output_write, errors_read, errors_write;
   for (auto [read, write, child_reads] :
        {std::tuple{&input_read, &input_write, true}, std::tuple{&output_read, &output_write, false},
@@ -73,8 +131,6 @@ Outcome<CapturedRun> run_captured(const std::string& program, const std::vector<
       return Out::error(error_text_with_number(error));
     }
   }
-  windows::ProcessStart start;
-  start.command_line = windows::widen(windows_command_line(program, args));
   start.creation_flags = CREATE_NO_WINDOW;
   start.standard_handles = true;
   start.standard_input = input_read.get();
@@ -105,11 +161,12 @@ Outcome<CapturedRun> run_captured(const std::string& program, const std::vector<
 
 Outcome<ChildProcess> spawn_background(const std::string& program, const std::vector<std::string>& args) {
   using Out = Outcome<ChildProcess>;
-  if (const std::string refusal = refuse_request(program, args); !refusal.empty()) return Out::error(refusal);
+  windows::ProcessStart start;
+  if (const Outcome<void> prepared = prepare_start(program, args, start); !prepared) {
+    return Out::error(prepared.error_text());
+  }
   InheritedStandardHandles standard;
   duplicate_standard_handles(standard);
-  windows::ProcessStart start;
-  start.command_line = windows::widen(windows_command_line(program, args));
   start.standard_handles = true;
   start.standard_input = standard.handles[0].get();
   start.standard_output = standard.handles[1].get();

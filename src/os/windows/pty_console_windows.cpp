@@ -2,11 +2,14 @@
 // on a named pipe read with overlapped I/O, so a blocked read can be interrupted from another
 // thread; its input is an ordinary pipe.
 
+#include "os/shell_choice.h"
 #include "os/windows/process_start.h"
 #include "os/windows/pty_windows.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -99,13 +102,19 @@ class WindowsWriter final : public PtyWriter {
     }
     std::lock_guard lock(mutex_);
     writing_.reset();
+    left_.notify_all();
     return result;
   }
 
+  // A cancel reaches only a write already under way: it is repeated until the writer has left,
+  // in case the writer was between its check of stopped_ and its next write.
   void interrupt() override {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stopped_ = true;
-    if (writing_) ::CancelSynchronousIo(writing_.get());
+    while (writing_) {
+      ::CancelSynchronousIo(writing_.get());
+      left_.wait_for(lock, std::chrono::milliseconds(5));
+    }
   }
 
  private:
@@ -113,6 +122,7 @@ class WindowsWriter final : public PtyWriter {
 
   UniqueHandle pipe_;
   std::mutex mutex_;
+  std::condition_variable left_;  // signalled when the writer leaves write_all
   UniqueHandle writing_;  // the thread in write_all, while there is one
   bool stopped_ = false;
 };
@@ -205,14 +215,11 @@ Outcome<PtyPair> open_pty(PtySize size) {
 }
 
 std::string pty_default_shell() {
-  const wchar_t* name = L"COMSPEC";
-  const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-  if (size > 0) {
-    std::wstring value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    if (value.find_first_not_of(L" \t\r\n\f\v") != std::wstring::npos) return narrow(value);
-  }
-  return "powershell.exe";
+  const DWORD size = ::GetEnvironmentVariableW(L"COMSPEC", nullptr, 0);
+  if (size == 0) return windows_shell_choice(std::nullopt);
+  std::wstring value(size, L'\0');
+  value.resize(::GetEnvironmentVariableW(L"COMSPEC", value.data(), size));
+  return windows_shell_choice(narrow(value));
 }
 
 Outcome<std::string> pty_process_cwd(uint32_t) {

@@ -1,27 +1,26 @@
+// A new terminal's environment: the three sources read from the system (the merge rule is
+// os/windows_environment.cpp).
+
 #include "os/windows/pty_windows.h"
 
-#include <cwctype>
 #include <vector>
 
 namespace qlm::os::windows {
 namespace {
 
-std::wstring lower(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-  return text;
-}
-
-void read_host_environment(Environment& environment) {
+EnvironmentEntries host_environment() {
+  EnvironmentEntries entries;
   wchar_t* block = ::GetEnvironmentStringsW();
-  if (block == nullptr) return;
+  if (block == nullptr) return entries;
   for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
     const std::wstring_view text(entry);
     // Entries such as "=C:=C:\\" name the current folder of a drive: no variable.
     const std::size_t equals = text.find(L'=', 1);
     if (equals == std::wstring_view::npos) continue;
-    environment[std::wstring(text.substr(0, equals))] = std::wstring(text.substr(equals + 1));
+    entries.emplace_back(text.substr(0, equals), text.substr(equals + 1));
   }
   ::FreeEnvironmentStringsW(block);
+  return entries;
 }
 
 std::wstring expand(const std::wstring& value) {
@@ -34,11 +33,11 @@ std::wstring expand(const std::wstring& value) {
   return expanded;
 }
 
-// Calls `take` with each string value of the key (expandable ones expanded).
-template <typename Take>
-void read_registry_environment(HKEY root, const wchar_t* path, Take take) {
+// The string values of a registry key, expandable ones expanded (against the host's variables).
+EnvironmentEntries registry_environment(HKEY root, const wchar_t* path) {
+  EnvironmentEntries entries;
   HKEY key = nullptr;
-  if (::RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  if (::RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return entries;
   for (DWORD index = 0;; ++index) {
     wchar_t name[16384];
     DWORD name_length = static_cast<DWORD>(std::size(name));
@@ -55,43 +54,19 @@ void read_registry_environment(HKEY root, const wchar_t* path, Take take) {
       continue;
     }
     std::wstring value(data.data());
-    take(std::wstring(name, name_length), type == REG_EXPAND_SZ ? expand(value) : value);
+    entries.emplace_back(std::wstring(name, name_length), type == REG_EXPAND_SZ ? expand(value) : value);
   }
   ::RegCloseKey(key);
+  return entries;
 }
 
 }  // namespace
 
-bool NameLess::operator()(const std::wstring& a, const std::wstring& b) const { return lower(a) < lower(b); }
-
 Environment new_terminal_environment() {
-  Environment environment;
-  read_host_environment(environment);
-  read_registry_environment(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager\\Environment",
-                            [&](const std::wstring& name, const std::wstring& value) {
-                              if (lower(name) != L"username") environment[name] = value;
-                            });
-  read_registry_environment(HKEY_CURRENT_USER, L"Environment", [&](const std::wstring& name, const std::wstring& value) {
-    if (lower(name) == L"path") {
-      std::wstring& path = environment[name];
-      path = path.empty() ? value : path + L";" + value;
-    } else {
-      environment[name] = value;
-    }
-  });
-  return environment;
-}
-
-std::wstring environment_block(const Environment& environment) {
-  std::wstring block;
-  for (const auto& [name, value] : environment) {
-    block += name;
-    block += L'=';
-    block += value;
-    block += L'\0';
-  }
-  block += L'\0';
-  return block;
+  return merge_terminal_environment(
+      host_environment(),
+      registry_environment(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager\\Environment"),
+      registry_environment(HKEY_CURRENT_USER, L"Environment"));
 }
 
 }  // namespace qlm::os::windows

@@ -9,6 +9,7 @@
 #include "os/windows/process_start.h"
 #include "os/windows/pty_windows.h"
 #include "os/windows_command_line.h"
+#include "os/windows_program_search.h"
 
 #include <chrono>
 #include <mutex>
@@ -17,47 +18,9 @@
 namespace qlm::os::windows {
 namespace {
 
-bool is_directory(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool is_file(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 std::wstring variable(const Environment& environment, const wchar_t* name) {
   const auto found = environment.find(name);
   return found == environment.end() ? std::wstring() : found->second;
-}
-
-std::vector<std::wstring> split(const std::wstring& list) {
-  std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t end = std::min(list.find(L';', start), list.size());
-    if (end > start) parts.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-// A shell named without a folder is looked for along the new terminal's PATH, as named and
-// then with each extension of PATHEXT.
-std::optional<std::wstring> find_shell(const std::wstring& shell, const Environment& environment) {
-  if (shell.find_first_of(L"\\/:") != std::wstring::npos) return shell;
-  std::wstring extensions = variable(environment, L"PATHEXT");
-  if (extensions.empty()) extensions = L".COM;.EXE;.BAT;.CMD";
-  for (std::wstring folder : split(variable(environment, L"PATH"))) {
-    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
-    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-    if (is_file(folder + shell)) return folder + shell;
-    for (const std::wstring& extension : split(extensions)) {
-      if (is_file(folder + shell + extension)) return folder + shell + extension;
-    }
-  }
-  return std::nullopt;
 }
 
 // The console's input and output handles, inheritable, for a shell started under Wine. They can
@@ -76,10 +39,8 @@ DWORD wine_console_handles(HPCON console, ConsoleHandles& handles) {
   std::lock_guard lock(attaching);
   UniqueHandle anchor_input, keep_open;
   if (const DWORD error = make_pipe(anchor_input, keep_open, true, false); error != 0) return error;
-  wchar_t system[MAX_PATH];
-  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
   ProcessStart start;
-  start.command_line = L"\"" + std::wstring(system, length) + L"\\cmd.exe\" /d /q";
+  start.command_line = L"\"" + system_folder() + L"\\cmd.exe\" /d /q";
   start.standard_handles = true;
   start.standard_input = anchor_input.get();
   start.inherited = {anchor_input.get()};
@@ -182,7 +143,10 @@ class WindowsSlave final : public PtySlave {
   Outcome<std::unique_ptr<PtyChild>> spawn_shell(const std::string& shell) override {
     using Out = Outcome<std::unique_ptr<PtyChild>>;
     const Environment environment = new_terminal_environment();
-    const std::optional<std::wstring> program = find_shell(widen(shell), environment);
+    // A shell named without a folder is looked for along the new terminal's PATH, with PATHEXT.
+    const std::optional<std::string> program = find_shell_program(
+        shell, narrow(variable(environment, L"PATH")), narrow(variable(environment, L"PATHEXT")),
+        [](const std::string& path) { return is_file(widen(path)); });
     if (!program) return Out::error(error_text(ERROR_FILE_NOT_FOUND));
     const std::wstring profile = variable(environment, L"USERPROFILE");
     const std::wstring block = environment_block(environment);
@@ -194,7 +158,7 @@ class WindowsSlave final : public PtySlave {
     ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
     ProcessStart start;
-    start.command_line = widen(windows_command_line(narrow(*program), {}));
+    start.command_line = widen(windows_command_line(*program, {}));
     start.directory = !profile.empty() && is_directory(profile) ? profile.c_str() : nullptr;
     start.environment = block.c_str();
     start.creation_flags = CREATE_SUSPENDED;  // in its job before it can start anything

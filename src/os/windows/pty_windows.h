@@ -5,10 +5,9 @@
 
 #include "os/pty.h"
 #include "os/windows/win_support.h"
+#include "os/windows_environment.h"
 
-#include <map>
 #include <memory>
-#include <string>
 
 namespace qlm::os::windows {
 
@@ -21,19 +20,9 @@ struct PseudoConsole {
 
 std::unique_ptr<PtySlave> make_pty_slave(std::shared_ptr<PseudoConsole> console);
 
-// Environment variables by name, compared without regard to letter case.
-struct NameLess {
-  bool operator()(const std::wstring& a, const std::wstring& b) const;
-};
-using Environment = std::map<std::wstring, std::wstring, NameLess>;
-
-// A new terminal's environment: the host's, then the machine's and the user's variables from
-// the registry over it (the user's PATH appended to the machine's), so a shell sees a tool
-// installed since the program started.
+// A new terminal's environment: the host's variables and the machine's and the user's from the
+// registry (expandable values expanded), merged by merge_terminal_environment, so a shell sees a
+// tool installed since the program started.
 Environment new_terminal_environment();
-
-// The UTF-16 block CreateProcessW takes: NAME=value entries, each ending in a null, and one
-// more null.
-std::wstring environment_block(const Environment& environment);
 
 }  // namespace qlm::os::windows

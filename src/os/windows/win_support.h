@@ -1,6 +1,6 @@
 #pragma once
 // What the Windows backend's parts share: a handle that closes itself, UTF-8 ⇄ UTF-16, the
-// system's words for an error, and whether the program runs under Wine.
+// system's words for an error, files and system folders, and whether the program runs under Wine.
 
 #include <windows.h>
 
@@ -48,6 +48,14 @@ std::string narrow(std::wstring_view utf16);
 std::string error_text(DWORD error);
 // The same followed by " (os error N)", as the process commands and the listener report it.
 std::string error_text_with_number(DWORD error);
+
+// Whether `path` is an existing file (not a folder), or an existing folder.
+bool is_file(const std::wstring& path);
+bool is_directory(const std::wstring& path);
+
+// A system folder: GetSystemDirectoryW's or GetWindowsDirectoryW's answer.
+std::wstring system_folder();
+std::wstring windows_folder();
 
 // Wine answers to ntdll's wine_get_version; Windows has no such export.
 bool running_under_wine();

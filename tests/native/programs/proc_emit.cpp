@@ -4,6 +4,7 @@
 //   bulk:N     write N bytes of lines to each output stream, alternating between them
 //   stdin      read standard input to its end, then write "stdin closed\n" to standard output
 //   echo-args  write every later argument to standard output, each on its own line, and stop
+//   report-pid write "PID=<its own process id>;" and a line break to standard output
 //   sleep:N    wait N seconds
 //   exit:N     exit with code N (default exit code 0)
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
         write_all(STDOUT_FILENO, "\n");
       }
       return 0;
+    } else if (arg == "report-pid") {
+      write_all(STDOUT_FILENO, "PID=" + std::to_string(qlm::test::own_process_id()) + ";\n");
     } else if (arg.starts_with("sleep:")) {
       std::this_thread::sleep_for(std::chrono::seconds(std::stoul(std::string(arg.substr(6)))));
     } else if (arg.starts_with("exit:")) {

@@ -54,6 +54,14 @@ std::string address_in_use_text();
 // True on Windows when the program runs under Wine rather than on Windows itself.
 bool under_wine();
 
+// This process's id.
+uint32_t own_process_id();
+
+// What this process holds open (POSIX: file descriptors; Windows: kernel handles) and how many
+// threads it runs.
+long open_handle_count();
+long thread_count();
+
 // Whether process `pid` has ended (or never was): gone, or ended and waiting to be collected.
 bool process_ended(uint32_t pid);
 
@@ -70,8 +78,16 @@ struct TestShell {
   std::string enter;     // the key that ends a typed line
   // A command printing `text` whose typed (echoed) form does not contain `text`.
   std::string print(const std::string& text) const;
+  // A command line that runs `program` with `arguments` (plain words); and one that starts it in
+  // the background and returns to the prompt at once.
+  std::string run(const std::string& program, const std::string& arguments) const;
+  std::string start_in_background(const std::string& program, const std::string& arguments) const;
   // A command line that sets the prompt to "qlm> ".
   std::string prompt;
+  // A command line that prints the shell's current folder as "CWD[folder]".
+  std::string print_folder;
+  // The environment variable naming the folder a new terminal starts in: HOME or USERPROFILE.
+  std::string home_variable;
 };
 const TestShell& test_shell();
 

@@ -1,6 +1,7 @@
 #include "support/test_platform.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,6 +36,28 @@ std::string file_not_found_description() { return std::system_category().message
 
 bool under_wine() { return false; }
 
+uint32_t own_process_id() { return static_cast<uint32_t>(::getpid()); }
+
+long open_handle_count() {
+  long count = 0;
+  DIR* folder = ::opendir("/proc/self/fd");
+  if (folder == nullptr) return -1;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(folder);
+  return count - 1;  // the folder's own stream
+}
+
+long thread_count() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stol(line.substr(8));
+  }
+  return -1;
+}
+
 bool process_ended(uint32_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -60,8 +83,16 @@ std::string TestShell::print(const std::string& text) const {
   return "echo '" + text.substr(0, half) + "''" + text.substr(half) + "'";
 }
 
+std::string TestShell::run(const std::string& program, const std::string& arguments) const {
+  return "'" + program + "' " + arguments;
+}
+
+std::string TestShell::start_in_background(const std::string& program, const std::string& arguments) const {
+  return run(program, arguments) + " &";
+}
+
 const TestShell& test_shell() {
-  static const TestShell shell{"SHELL", "/bin/sh", "\n", "PS1='qlm> '"};
+  static const TestShell shell{"SHELL", "/bin/sh", "\n", "PS1='qlm> '", "echo \"CWD[$(pwd -P)]\"", "HOME"};
   return shell;
 }
 

@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -91,6 +92,72 @@ bool under_wine() {
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+uint32_t own_process_id() { return ::GetCurrentProcessId(); }
+
+namespace {
+
+// One entry of the system's handle table (SystemExtendedHandleInformation, class 64).
+struct SystemHandle {
+  void* object;
+  ULONG_PTR process_id;
+  ULONG_PTR value;
+  ULONG granted_access;
+  USHORT creator_back_trace_index;
+  USHORT object_type_index;
+  ULONG attributes;
+  ULONG reserved;
+};
+struct SystemHandles {
+  ULONG_PTR count;
+  ULONG_PTR reserved;
+  SystemHandle handles[1];
+};
+
+// This process's entries in the system's handle table.
+long handles_in_system_table() {
+  using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return -1;
+  std::vector<char> buffer(1 << 20);
+  ULONG needed = 0;
+  LONG status;
+  while ((status = query(64, buffer.data(), static_cast<ULONG>(buffer.size()), &needed)) ==
+         static_cast<LONG>(0xC0000004)) {  // STATUS_INFO_LENGTH_MISMATCH
+    buffer.resize(buffer.size() * 2);
+  }
+  if (status != 0) return -1;
+  const auto* table = reinterpret_cast<const SystemHandles*>(buffer.data());
+  long count = 0;
+  for (ULONG_PTR i = 0; i < table->count; ++i) {
+    if (table->handles[i].process_id == ::GetCurrentProcessId()) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Wine answers GetProcessHandleCount with 0 (a process always holds some handles); its handle
+// table answers truly, as Windows' does.
+long open_handle_count() {
+  DWORD count = 0;
+  if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count > 0) return static_cast<long>(count);
+  return handles_in_system_table();
+}
+
+long thread_count() {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  long count = 0;
+  THREADENTRY32 thread{};
+  thread.dwSize = sizeof thread;
+  for (BOOL more = ::Thread32First(snapshot, &thread); more; more = ::Thread32Next(snapshot, &thread)) {
+    if (thread.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
+  }
+  ::CloseHandle(snapshot);
+  return count;
+}
+
 bool process_ended(uint32_t pid) {
   const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (process == nullptr) return true;
@@ -120,8 +187,16 @@ std::string TestShell::print(const std::string& text) const {
   return "echo " + text.substr(0, half) + "^" + text.substr(half);
 }
 
+std::string TestShell::run(const std::string& program, const std::string& arguments) const {
+  return "\"" + program + "\" " + arguments;
+}
+
+std::string TestShell::start_in_background(const std::string& program, const std::string& arguments) const {
+  return "start /b \"\" " + run(program, arguments);
+}
+
 const TestShell& test_shell() {
-  static const TestShell shell{"COMSPEC", "cmd.exe", "\r", "prompt qlm$G$S"};
+  static const TestShell shell{"COMSPEC", "cmd.exe", "\r", "prompt qlm$G$S", "echo CWD[%CD%]", "USERPROFILE"};
   return shell;
 }
 
