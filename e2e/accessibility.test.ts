@@ -236,8 +236,10 @@ describe("accessibility of the real program", () => {
     assertControlsNamed(nodes, "live classroom");
 
     // Copying the pushed code says so.
-    await driver.findElement(By.xpath(`//button[normalize-space()="Copy"]`)).click();
-    await waitInPage(driver, `[...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Copied")`);
+    // Beside the open chat the snippet's buttons may show their icons alone: found by their names.
+    const named = (name: string) => `[...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent.trim()) === ${JSON.stringify(name)})`;
+    await driver.executeScript(`${named("Copy")}.click();`);
+    await waitInPage(driver, `!!${named("Copied")}`);
     await waitForAnnouncement(driver, "Copied");
 
     await writeSession(COURSE, { live: false });

@@ -81,6 +81,9 @@ describe("the live classroom's terminal column in the real program", () => {
   });
 
   test("Tab stays in the shell; F6 and Shift+F6, Ctrl+Tab and Ctrl+Shift+Tab move between header, lesson columns, terminal and chat", async () => {
+    // Open, the chat is a region of its own beside the terminal.
+    await driver.findElement(By.css('button[aria-label="TA Assistant"]')).click();
+    await waitInPage(driver, `document.activeElement?.closest("[data-region]")?.dataset.region === "chat"`);
     await driver.executeScript(`document.querySelector('[data-region="lesson"] button').focus();`);
     for (let i = 0; i < 80 && !(await focused(driver)).terminal; i++) await press(driver, Key.TAB);
     assert.equal((await focused(driver)).terminal, true, "Tab reaches the terminal");
@@ -107,5 +110,6 @@ describe("the live classroom's terminal column in the real program", () => {
     assert.deepEqual(await focused(driver), { terminal: false, region: "lesson" });
     assert.equal(await driver.executeScript(`return ${LAST_ROW};`), PROMPT, "no region key reached the shell");
     await driver.actions().clear();
+    await driver.findElement(By.css('button[aria-label="Close"]')).click();
   });
 });

@@ -206,13 +206,14 @@ describe("live classroom in the real program", () => {
     assert.ok((await screenRows(driver)).includes(`shell-pid-${firstShell}`));
     await captureBothThemes(t, driver, "terminal");
 
-    const chatRight = `document.querySelector('button[aria-label="TA Assistant"]').getBoundingClientRect().right`;
-    await waitInPage(driver, `${chatRight} === 1440 - 400`);
+    // The assistant's launcher waits in the header, over none of the columns, in every mode.
+    const launcherInHeader = `document.querySelector('header button[aria-label="TA Assistant"]')?.getBoundingClientRect().bottom <= 52`;
+    assert.equal(await driver.executeScript(`return ${launcherInHeader};`), true);
 
     await button(driver, "Stream").click();
     await waitForMode(driver, "Stream");
     assert.equal(await frameWidth(), 1440);
-    await waitInPage(driver, `${chatRight} === 1440 - 20`);
+    assert.equal(await driver.executeScript(`return ${launcherInHeader};`), true);
     // Stream mode has no terminal column: the panel closes and ends its shell.
     assert.equal(await driver.findElements(By.css(".terminal-panel")).then((found) => found.length), 0);
     await waitUntilGone(firstShell);

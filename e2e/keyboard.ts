@@ -21,7 +21,7 @@ interface ScreenControl {
 export async function assertTabReachesEveryControl(driver: WebDriver, expected: string[]): Promise<void> {
   const controls = await driver.executeScript<ScreenControl[]>(
     `const all = [...document.querySelectorAll("button, input, textarea, select, a[href], iframe, [tabindex]")].filter(
-       (el) => !el.closest(".terminal-panel") && !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0);
+       (el) => !el.closest(".terminal-panel, [inert]") && !el.disabled && el.tabIndex >= 0 && el.getClientRects().length > 0);
      return all.map((el, i) => {
        el.dataset.kbd = String(i);
        const text = el.textContent.trim();

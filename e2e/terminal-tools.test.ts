@@ -236,6 +236,9 @@ describe("the terminal's tools and the assistant's answers in the real program",
 
   test("Tab stays in the shell; F6, Shift+F6, Ctrl+Tab and Ctrl+Shift+Tab move between the view's regions", async (t) => {
     const { driver } = app;
+    // With the chat open its question box is a region of its own.
+    await driver.findElement(By.css("button[aria-label='TA Assistant']")).click();
+    await waitInPage(driver, `!!document.querySelector('[data-region="chat"] textarea')`);
     const textarea = await driver.findElement(By.css(".terminal-panel .xterm-helper-textarea"));
     assert.equal(await textarea.getAttribute("aria-label"), "Terminal");
     const description = await driver.executeScript<string>(
@@ -261,7 +264,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.equal((await focused(driver)).terminal, true, "Shift+Tab stays in the shell too");
 
     await press(driver, Key.F6);
-    assert.deepEqual(await focused(driver), { terminal: false, region: "chat", label: "TA Assistant" });
+    assert.deepEqual(await focused(driver), { terminal: false, region: "chat", label: "Ask a question…" });
     await press(driver, Key.F6);
     assert.equal((await focused(driver)).region, "header");
     await press(driver, Key.chord(Key.SHIFT, Key.F6));
@@ -283,6 +286,9 @@ describe("the terminal's tools and the assistant's answers in the real program",
     assert.equal(await driver.executeScript(`return ${LAST_ROW};`), PROMPT, "no region key reached the shell");
     // The driver may still count a chord's modifier as held: release everything.
     await driver.actions().clear();
+    // Closed again, the focus goes back to its launcher in the header.
+    await driver.findElement(By.css("button[aria-label='Close']")).click();
+    assert.deepEqual(await focused(driver), { terminal: false, region: "header", label: "TA Assistant" });
   });
 
   test("an assistant answer in Markdown shows its heading, list, link and highlighted Python, and its script never runs", async (t) => {
@@ -320,7 +326,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
          link: [bubble.querySelector("a")?.getAttribute("href"), bubble.querySelector("a")?.getAttribute("target")],
          keywords: [...bubble.querySelectorAll("pre code .token.keyword")].map((t) => t.textContent),
          comment: bubble.querySelector("pre code .token.comment")?.textContent,
-         copy: bubble.querySelector("pre button")?.getAttribute("aria-label"),
+         copy: bubble.querySelector(".chat-code-bar button")?.getAttribute("aria-label"),
          scripts: bubble.querySelectorAll("script").length,
          handlers: [...bubble.querySelectorAll("*")].some((el) => [...el.attributes].some((a) => a.name.startsWith("on"))),
          scriptLinks: [...bubble.querySelectorAll("a")].filter((a) => /^javascript:/i.test(a.getAttribute("href") ?? "")).length,
@@ -346,7 +352,7 @@ describe("the terminal's tools and the assistant's answers in the real program",
 
     // The code block's copy button puts the code on the clipboard; the link opens outside.
     setClipboard("stale");
-    await driver.findElement(By.css('[data-role="assistant"] pre button')).click();
+    await driver.findElement(By.css('[data-role="assistant"] .chat-code-bar button')).click();
     await waitFor(() => readClipboard() === 'for n in range(3):\n    print("n is", n)  # count' || undefined, "the code on the clipboard");
     await driver.findElement(By.xpath('//*[@data-role="assistant"]//a[normalize-space()="the tutorial"]')).click();
     await waitFor(

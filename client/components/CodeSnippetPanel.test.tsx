@@ -129,6 +129,41 @@ describe("CodeSnippetPanel", () => {
     expect(copyButton().textContent).toBe(" Copy");
   });
 
+  it("shortens its labels in a narrow column and keeps the full ones as the names", () => {
+    // The header measures itself through the engine's size observer: a fake one reports 320 px.
+    const observers: ResizeObserverCallback[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(private readonly callback: ResizeObserverCallback) {}
+        observe() {
+          observers.push(this.callback);
+        }
+        disconnect() {}
+      },
+    );
+    const measure = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 320, 40));
+    const unregister = registerTerminal({ paste: () => undefined, bracketedPaste: () => true, focus: () => undefined });
+    try {
+      mount();
+      setCodeSnippet({ code: "ls", language: "shell" });
+      nextFrame();
+      for (const report of observers) report([], {} as ResizeObserver);
+      const header = panel()!.querySelector("header")!;
+      expect(header.textContent).toBe("Codeshell");
+      expect(header.querySelector("[title='Code from instructor']")?.textContent).toBe("Code");
+      expect(panel()!.getAttribute("aria-label")).toBe("Code from instructor");
+      for (const name of ["Insert into terminal", "Copy", "Dismiss"]) {
+        const button = screen.getByRole("button", { name });
+        expect([button.textContent, button.title]).toEqual(["", name]);
+      }
+    } finally {
+      unregister();
+      measure.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("offers Insert into terminal beside a terminal when pasting cannot run the snippet, and pastes without a final line break", () => {
     const insertButton = () => screen.queryByRole("button", { name: "Insert into terminal" });
     mount();

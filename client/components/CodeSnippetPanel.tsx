@@ -4,8 +4,10 @@
 import { createMemo, createSignal, onCleanup, onMount, Show, type JSX } from "solid-js";
 import type { SnippetState } from "../data/classroom-state";
 import { announce } from "./announcer";
+import { createElementWidth } from "./element-width";
 import { highlightCode } from "./highlight-code";
 import { Icon } from "./Icon";
+import { INSERT_LABEL, SNIPPET_TITLE, snippetHeaderLabels } from "./snippet-header";
 import { activeTerminal } from "./terminal/active-terminal";
 import { snippetInsertion } from "./terminal/insert-rule";
 
@@ -81,34 +83,56 @@ function SnippetPanel(props: { snippet: SnippetState; onDismissed: () => void })
     );
   };
 
+  // The header keeps to one line: its labels shorten as the column narrows.
+  let header: HTMLElement | undefined;
+  const headerWidth = createElementWidth(() => header);
+  const labels = () => snippetHeaderLabels(headerWidth());
+  const copyLabel = () => (copied() ? "Copied" : "Copy");
+
   return (
     <section
       class="snippet-panel absolute left-0 right-0 bottom-0 flex flex-col"
-      aria-label="Code from instructor"
+      aria-label={SNIPPET_TITLE}
       style={{
         transform: shown() ? "translateY(0)" : "translateY(100%)",
         transition: `transform ${SNIPPET_SLIDE_MS / 1000}s ease`,
       }}
     >
-      <header class="flex items-center gap-2 px-4 py-2 border-b border-(--color-border) flex-shrink-0 bg-(--color-elevated)">
-        <Icon name="code" size={13} color="var(--color-purple)" />
-        <span class="font-semibold text-[12px] fg">Code from instructor</span>
-        <span class="uppercase rounded-full text-[10px] tracking-wider px-[8px] py-[1px] fg-muted outlined">
-          {props.snippet.language}
+      <header ref={header} class="snippet-head">
+        <Icon name="code" size={13} color="var(--color-purple)" class="flex-shrink-0" />
+        <span class="snippet-title" title={labels().title === SNIPPET_TITLE ? undefined : SNIPPET_TITLE}>
+          {labels().title}
         </span>
+        <span class="snippet-language">{props.snippet.language}</span>
         <span class="flex-1" />
         <Show when={insertion() !== null}>
-          <button type="button" class="snippet-button" onClick={insert}>
-            <Icon name="terminal" size={11} /> Insert into terminal
+          <button
+            type="button"
+            class="snippet-button"
+            aria-label={labels().insert === INSERT_LABEL ? undefined : INSERT_LABEL}
+            title={labels().insert === INSERT_LABEL ? undefined : INSERT_LABEL}
+            onClick={insert}
+          >
+            <Icon name="terminal" size={11} />
+            <Show when={labels().insert}>{(words) => <span>{` ${words()}`}</span>}</Show>
           </button>
         </Show>
-        <button type="button" class="snippet-button" data-copied={copied() ? "" : undefined} onClick={copy}>
+        <button
+          type="button"
+          class="snippet-button"
+          data-copied={copied() ? "" : undefined}
+          aria-label={labels().copyWords ? undefined : copyLabel()}
+          title={labels().copyWords ? undefined : copyLabel()}
+          onClick={copy}
+        >
           <Icon name={copied() ? "check" : "copy"} size={11} />
-          {copied() ? " Copied" : " Copy"}
+          <Show when={labels().copyWords}>
+            <span>{` ${copyLabel()}`}</span>
+          </Show>
         </button>
         <button
           type="button"
-          class="flex items-center justify-center cursor-pointer rounded-lg size-[28px] bg-(--color-white-a06) fg-muted"
+          class="flex items-center justify-center flex-shrink-0 cursor-pointer rounded-lg size-[28px] bg-(--color-white-a06) fg-muted"
           title="Dismiss"
           aria-label="Dismiss"
           onClick={dismiss}

@@ -5,7 +5,8 @@ import { createEffect, Show, untrack, type JSX } from "solid-js";
 import { useNavigate, useParams } from "@solidjs/router";
 import { CourseAccessGuard } from "./CourseAccessGuard";
 import { currentUser } from "../signin/auth-store";
-import { AssistantChat } from "../components/chat/AssistantChat";
+import { ChatDock, createAssistantChat, createChatShare } from "../components/chat/AssistantChat";
+import type { ChatSession } from "../components/chat/chat-session";
 import { announce } from "../components/announcer";
 import { CodeSnippetPanel } from "../components/CodeSnippetPanel";
 import { ConnectionNoticeLine } from "../components/ConnectionNoticeLine";
@@ -24,7 +25,7 @@ import { classNotice } from "./classroom/class-notice";
 import { classAnnouncements, type ClassMoment } from "./classroom/announcements";
 import { createClassroomModel, type ClassroomModel } from "./classroom/classroom-model";
 import { ClassroomHeader } from "./classroom/ClassroomHeader";
-import { isStreamMode, rightOffset, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
+import { fixedColumnsWidth, isStreamMode, rightOffset, STREAM_THUMB_HEIGHT, STREAM_THUMB_WIDTH, STEP_GUIDE_WIDTH, workspaceOf } from "./classroom/layout";
 import { NoticeToast } from "./classroom/NoticeToast";
 import { StepVideoLayer } from "./classroom/StepVideoLayer";
 import { streamPlayerQuery } from "./classroom/stream";
@@ -62,25 +63,20 @@ function ClassroomScreens(props: { courseId: string; onBack: () => void }): JSX.
       liveScreen: model.view().live,
     });
   announceClassChanges(model);
+  // The conversation outlives the live screen: it stays while the class pauses.
+  const chat = createAssistantChat({
+    courseId: () => props.courseId,
+    student: currentUser,
+    courseTitle: () => model.course()?.title ?? "",
+    activeLesson: () => model.liveLesson(),
+    ptyId: () => model.ptyId(),
+    lessonId: () => model.summary()?.activeLessonId ?? "unknown",
+  });
   return (
     <>
       <ConnectionNoticeLine notice={notice()} onRetry={model.retryLoad} />
-      {/* Before the screens in the page's order: the terminal keeps Tab for the shell, so the
-          keyboard reaches what comes before it. Only hidden while the class waits, so the
-          conversation stays. */}
-      <div style={{ display: model.view().live ? "contents" : "none" }}>
-        <AssistantChat
-          courseId={props.courseId}
-          student={currentUser()}
-          courseTitle={model.course()?.title ?? ""}
-          activeLesson={model.liveLesson()}
-          ptyId={model.ptyId()}
-          lessonId={model.summary()?.activeLessonId ?? "unknown"}
-          rightOffset={rightOffset(model.layoutMode())}
-        />
-      </div>
       <Show when={model.view().live} fallback={<WaitingScreen courseTitle={model.course()?.title} onBack={props.onBack} />}>
-        <LiveScreen model={model} onBack={props.onBack} />
+        <LiveScreen model={model} chat={chat} onBack={props.onBack} />
       </Show>
     </>
   );
@@ -116,7 +112,7 @@ function announceClassChanges(model: ClassroomModel): void {
   });
 }
 
-function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.Element {
+function LiveScreen(props: { model: ClassroomModel; chat: ChatSession; onBack: () => void }): JSX.Element {
   const m = props.model;
   const mode = () => m.layoutMode();
   const workspace = () => workspaceOf(mode());
@@ -124,6 +120,10 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
     const id = m.streamId();
     return id === null ? null : youtubeEmbedUrl(id, streamPlayerQuery(m.streamReloadCount()));
   };
+  // The open chat shares the terminal column's place (the stream's in Stream mode).
+  let main: HTMLDivElement | undefined;
+  const chatShare = createChatShare(props.chat, () => main, () => fixedColumnsWidth(workspace()));
+  const terminalCovered = chatShare.covers;
   useRegionNavigation();
   return (
     <div class="shell">
@@ -137,88 +137,97 @@ function LiveScreen(props: { model: ClassroomModel; onBack: () => void }): JSX.E
         onLayoutMode={m.setLayoutMode}
         onBack={props.onBack}
         reconnecting={connection.lost()}
+        chat={props.chat}
       />
-      <div role="main" class="relative flex-1 min-h-0 overflow-hidden bg-(--color-stage)">
-        <StreamLayer
-          src={streamSrc()}
-          full={isStreamMode(mode())}
-          thumbnailControls={workspace() === "lesson" || workspace() === "terminal"}
-          sound={m.sound()}
-          onToggleMute={m.toggleMute}
-          onVolume={m.moveVolume}
-          onPlayer={m.attachPlayer}
-        />
-        <Show when={workspace() !== "none"}>
-          <div class="absolute inset-0 z-10 flex">
-            <Show when={workspace() === "lesson" || workspace() === "terminal"}>
+      <div ref={main} role="main" class="relative flex flex-1 min-h-0 overflow-clip bg-(--color-stage)">
+        {/* First in the page's order, though drawn at the right: the terminal keeps Tab for the
+            shell, so the keyboard reaches the chat before it. */}
+        <ChatDock chat={props.chat} room={chatShare.room()} />
+        <div class="relative flex-1 min-w-0">
+          <StreamLayer
+            src={streamSrc()}
+            full={isStreamMode(mode())}
+            thumbnailControls={workspace() === "lesson" || workspace() === "terminal"}
+            sound={m.sound()}
+            onToggleMute={m.toggleMute}
+            onVolume={m.moveVolume}
+            onPlayer={m.attachPlayer}
+          />
+          <Show when={workspace() !== "none"}>
+            <div class="absolute inset-0 z-10 flex">
+              <Show when={workspace() === "lesson" || workspace() === "terminal"}>
+                <div
+                  data-region="lesson"
+                  class="column flex flex-col flex-shrink-0 min-h-0"
+                  style={{ width: `${STREAM_THUMB_WIDTH}px` }}
+                >
+                  {/* Open: the stream thumbnail behind the workspace shows through. */}
+                  <div class="flex-shrink-0" style={{ height: `${STREAM_THUMB_HEIGHT}px` }} />
+                  <div class="flex-1 min-h-0 bg-(--color-surface)">
+                    <Show when={workspace() === "lesson"}>
+                      <LessonPlan
+                        lessons={m.lessons()}
+                        viewingLessonIndex={m.nav().lesson}
+                        instructorLessonIndex={m.view().liveLesson}
+                        maxSeenLessonIndex={m.nav().furthestLesson}
+                        onSelect={m.selectLesson}
+                        zoom={m.zoom()}
+                      />
+                    </Show>
+                  </div>
+                </div>
+              </Show>
+              <Show when={workspace() === "lesson"}>
+                <div
+                  data-region="lesson"
+                  class="column flex flex-col flex-shrink-0 min-h-0 bg-(--color-surface)"
+                  style={{ width: `${STEP_GUIDE_WIDTH}px` }}
+                >
+                  <StepGuide
+                    steps={m.view().viewedLesson?.steps ?? []}
+                    lessonId={m.view().viewedLesson?.id}
+                    viewingStepIndex={m.nav().step}
+                    allowedStepIndex={m.view().allowedStepIndex}
+                    viewedStep={m.view().viewedStep}
+                    canGoBack={m.view().canGoBack}
+                    canGoNext={m.view().canGoNext}
+                    onGoToStep={m.goToStep}
+                    onGoBack={m.goBack}
+                    onGoNext={m.goNext}
+                    isLiveMode={m.view().isLiveMode}
+                    isBehindLiveStep={m.view().isBehindLiveStep}
+                    showReturnToLive={m.view().behindLive}
+                    onReturnToLive={m.returnToLive}
+                    statusText={m.view().statusText}
+                    zoom={m.zoom()}
+                  />
+                </div>
+              </Show>
+              {/* Hidden, not removed, while the chat lies over it: the shell and its size stay. */}
               <div
-                data-region="lesson"
-                class="column flex flex-col flex-shrink-0 min-h-0"
-                style={{ width: `${STREAM_THUMB_WIDTH}px` }}
+                data-region="terminal"
+                class="relative flex flex-col flex-1 min-w-0 min-h-0 bg-(--color-stage)"
+                classList={{ invisible: terminalCovered() }}
+                inert={terminalCovered()}
+                data-session-id={m.ptyId() ?? ""}
               >
-                {/* Open: the stream thumbnail behind the workspace shows through. */}
-                <div class="flex-shrink-0" style={{ height: `${STREAM_THUMB_HEIGHT}px` }} />
-                <div class="flex-1 min-h-0 bg-(--color-surface)">
-                  <Show when={workspace() === "lesson"}>
-                    <LessonPlan
-                      lessons={m.lessons()}
-                      viewingLessonIndex={m.nav().lesson}
-                      instructorLessonIndex={m.view().liveLesson}
-                      maxSeenLessonIndex={m.nav().furthestLesson}
-                      onSelect={m.selectLesson}
-                      zoom={m.zoom()}
-                    />
-                  </Show>
+                {/* The snippet panel lies over the terminal's lower part; it comes first in the page's
+                    order because the terminal keeps Tab for the shell. Switching between Lesson and
+                    Terminal keeps this column, so the shell stays. */}
+                <CodeSnippetPanel snippet={m.codeSnippet()} onDismissed={m.dismissSnippet} />
+                <TerminalTitleBar />
+                <div class="flex-1 min-h-0">
+                  <TerminalPanel onPtyId={m.setPtyId} />
                 </div>
               </div>
-            </Show>
-            <Show when={workspace() === "lesson"}>
-              <div
-                data-region="lesson"
-                class="column flex flex-col flex-shrink-0 min-h-0 bg-(--color-surface)"
-                style={{ width: `${STEP_GUIDE_WIDTH}px` }}
-              >
-                <StepGuide
-                  steps={m.view().viewedLesson?.steps ?? []}
-                  lessonId={m.view().viewedLesson?.id}
-                  viewingStepIndex={m.nav().step}
-                  allowedStepIndex={m.view().allowedStepIndex}
-                  viewedStep={m.view().viewedStep}
-                  canGoBack={m.view().canGoBack}
-                  canGoNext={m.view().canGoNext}
-                  onGoToStep={m.goToStep}
-                  onGoBack={m.goBack}
-                  onGoNext={m.goNext}
-                  isLiveMode={m.view().isLiveMode}
-                  isBehindLiveStep={m.view().isBehindLiveStep}
-                  showReturnToLive={m.view().behindLive}
-                  onReturnToLive={m.returnToLive}
-                  statusText={m.view().statusText}
-                  zoom={m.zoom()}
-                />
-              </div>
-            </Show>
-            <div
-              data-region="terminal"
-              class="relative flex flex-col flex-1 min-w-0 min-h-0 bg-(--color-stage)"
-              data-session-id={m.ptyId() ?? ""}
-            >
-              {/* The snippet panel lies over the terminal's lower part; it comes first in the page's
-                  order because the terminal keeps Tab for the shell. Switching between Lesson and
-                  Terminal keeps this column, so the shell stays. */}
-              <CodeSnippetPanel snippet={m.codeSnippet()} onDismissed={m.dismissSnippet} />
-              <TerminalTitleBar />
-              <div class="flex-1 min-h-0">
-                <TerminalPanel onPtyId={m.setPtyId} />
-              </div>
             </div>
-          </div>
-        </Show>
-        {/* Keyed: each pushed video is a new player, never the previous one moved. */}
-        <Show when={m.stepVideo()} keyed>
-          {(video) => <StepVideoLayer video={video} rightOffset={rightOffset(mode())} />}
-        </Show>
-        <NoticeToast notice={m.toast()} />
+          </Show>
+          {/* Keyed: each pushed video is a new player, never the previous one moved. */}
+          <Show when={m.stepVideo()} keyed>
+            {(video) => <StepVideoLayer video={video} rightOffset={rightOffset(mode())} />}
+          </Show>
+          <NoticeToast notice={m.toast()} />
+        </div>
       </div>
     </div>
   );

@@ -1,6 +1,6 @@
 // An assistant's answer as formatted text: the lesson's Markdown renderer and sanitiser (links open
-// outside), with each code block coloured by the lesson highlighter where it knows the language
-// and given a Copy button.
+// outside), with each code block coloured by the lesson highlighter where it knows the language,
+// under a bar with its language and a Copy button (beside the code, never over it).
 import { createEffect, onCleanup, type JSX } from "solid-js";
 import { highlightCode } from "../highlight-code";
 import { renderMarkdown } from "../markdown";
@@ -14,7 +14,7 @@ export function AssistantAnswer(props: { text: string }): JSX.Element {
   const timers = new Set<ReturnType<typeof setTimeout>>();
   onCleanup(() => timers.forEach(clearTimeout));
 
-  const addCopyButton = (pre: HTMLElement, code: string) => {
+  const addCodeBar = (pre: HTMLElement, code: string, language: string | null) => {
     const button = document.createElement("button");
     button.type = "button";
     button.className = "chat-code-copy";
@@ -34,7 +34,15 @@ export function AssistantAnswer(props: { text: string }): JSX.Element {
         () => undefined, // a refused clipboard changes nothing
       );
     });
-    pre.append(button);
+    const name = document.createElement("span");
+    name.textContent = language ?? "code";
+    const bar = document.createElement("div");
+    bar.className = "chat-code-bar";
+    bar.append(name, button);
+    const block = document.createElement("div");
+    block.className = "chat-code";
+    pre.replaceWith(block);
+    block.append(bar, pre);
   };
 
   createEffect(() => {
@@ -43,7 +51,7 @@ export function AssistantAnswer(props: { text: string }): JSX.Element {
       const text = code.textContent ?? "";
       const language = fencedLanguage(code.className);
       if (language) code.innerHTML = highlightCode(text.replace(/\n$/, ""), language);
-      addCopyButton(code.parentElement!, text.replace(/\n$/, ""));
+      addCodeBar(code.parentElement!, text.replace(/\n$/, ""), language);
     }
   });
 

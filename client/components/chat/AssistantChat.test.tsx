@@ -4,7 +4,9 @@ import { cleanup, fireEvent, render, screen, waitFor } from "@solidjs/testing-li
 import { createSignal } from "solid-js";
 import { deferred, type Deferred } from "../../testing/deferred";
 import type { Lesson } from "../../../model/records";
-import { AssistantChat, type AssistantChatProps } from "./AssistantChat";
+import { ChatDock, ChatLauncher, createAssistantChat } from "./AssistantChat";
+import { CHAT_WIDTH_KEY } from "./chat-width";
+import { chatWidth } from "./chat-width-store";
 
 // A faked bridge and question writer: the test answers `ask_ta` when it likes and sees every call.
 const fake = vi.hoisted(() => ({
@@ -49,8 +51,33 @@ const type = (text: string) => {
 };
 const enter = (shiftKey = false) => fireEvent.keyDown(box(), { key: "Enter", shiftKey });
 
-function openChat(props: Partial<AssistantChatProps> = {}) {
-  const result = render(() => <AssistantChat courseId="python-live" student={student} courseTitle="Python" activeLesson={lesson} ptyId={4} {...props} />);
+interface HarnessProps {
+  lessonId?: string;
+  hideEscalate?: boolean;
+  /** The place the chat shares with the terminal; null: not measured. */
+  room?: number | null;
+}
+
+/** The launcher and the dock as a view places them. */
+function Harness(props: HarnessProps) {
+  const chat = createAssistantChat({
+    courseId: () => "python-live",
+    student: () => student,
+    courseTitle: () => "Python",
+    activeLesson: () => lesson,
+    ptyId: () => 4,
+    lessonId: () => props.lessonId,
+  });
+  return (
+    <>
+      <ChatLauncher chat={chat} />
+      <ChatDock chat={chat} room={props.room ?? null} hideEscalate={props.hideEscalate} />
+    </>
+  );
+}
+
+function openChat(props: HarnessProps = {}) {
+  const result = render(() => <Harness {...props} />);
   fireEvent.click(screen.getByRole("button", { name: "TA Assistant" }));
   return result;
 }
@@ -171,15 +198,41 @@ describe("assistant chat", () => {
     expect(screen.queryByRole("button", { name: "Escalate to instructor" })).toBe(null);
   });
 
-  it("sits 20 px from the right by default and follows rightOffset with a transition", () => {
-    const [offset, setOffset] = createSignal<number | undefined>(undefined);
-    render(() => <AssistantChat courseId="c" student={student} rightOffset={offset()} />);
-    const frame = screen.getByRole("button", { name: "TA Assistant" }).parentElement!;
-    expect(frame.style.right).toBe("20px");
-    // Fixed 20 px above the bottom, over the columns, sliding on changes: the stylesheet's dock.
-    expect(frame.classList.contains("chat-dock")).toBe(true);
-    setOffset(400);
-    expect(frame.style.right).toBe("400px");
+  it("docks at the chosen width beside the shared column, with a handle that resizes by keys and keeps the width", async () => {
+    chatWidth.choose(340);
+    const [room, setRoom] = createSignal<number | null>(760);
+    render(() => <Harness room={room()} />);
+    const launcher = screen.getByRole("button", { name: "TA Assistant" });
+    expect(launcher.getAttribute("aria-expanded")).toBe("false");
+    fireEvent.click(launcher);
+    expect(launcher.getAttribute("aria-expanded")).toBe("true");
+    // Opened from its launcher, the chat takes the focus into its question box.
+    await waitFor(() => expect(document.activeElement).toBe(box()));
+    const dock = screen.getByRole("complementary", { name: "TA Assistant" });
+    expect(launcher.getAttribute("aria-controls")).toBe(dock.id);
+    expect(dock.style.width).toBe("340px");
+    expect(dock.hasAttribute("data-over")).toBe(false);
+
+    const handle = screen.getByRole("separator", { name: "Resize TA Assistant" });
+    expect([handle.tabIndex, handle.getAttribute("aria-valuemin"), handle.getAttribute("aria-valuemax"), handle.getAttribute("aria-valuenow")]).toEqual([0, "300", "460", "340"]);
+    fireEvent.keyDown(handle, { key: "ArrowLeft" });
+    expect(dock.style.width).toBe("356px");
+    fireEvent.keyDown(handle, { key: "End" });
+    expect(dock.style.width).toBe("460px");
+    expect(localStorage.getItem(CHAT_WIDTH_KEY)).toBe("460");
+
+    // Too little room for both: over the whole place, with no handle.
+    setRoom(320);
+    expect(dock.style.width).toBe("320px");
+    expect(dock.hasAttribute("data-over")).toBe(true);
+    expect(screen.queryByRole("separator")).toBe(null);
+    // A wider window gives the chosen width back.
+    setRoom(1200);
+    expect(dock.style.width).toBe("460px");
+
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    expect(screen.queryByRole("complementary")).toBe(null);
+    expect(document.activeElement).toBe(launcher);
   });
 
   it("leaves the text box alone while the student types", () => {

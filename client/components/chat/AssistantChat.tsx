@@ -1,44 +1,50 @@
-// The floating teaching-assistant chat of the two course views: a launcher at the bottom right
-// that opens a panel with the conversation, "Escalate to instructor" and the question box.
-import { createEffect, For, Match, on, onMount, Show, Switch, type JSX } from "solid-js";
+// The course views' teaching-assistant chat: a launcher in the view's header, and the open
+// conversation docked at the right of the view's content, beside the terminal (or the stream) or,
+// where the two do not both fit, over it, at the width the student chooses with the handle at its
+// left edge. The conversation lives as long as the view, whether the panel is open or not.
+import { createEffect, For, Match, on, onCleanup, onMount, Show, Switch, type Accessor, type JSX } from "solid-js";
 import { postQuestion } from "../../data/questions";
 import type { Lesson } from "../../../model/records";
 import { invoke } from "../../host/bridge";
 import { announce } from "../announcer";
+import { createElementWidth } from "../element-width";
 import { Icon } from "../Icon";
 import { AssistantAnswer } from "./AssistantAnswer";
 import { createChatSession, type ChatSession } from "./chat-session";
 import { inputBoxSize, isSendKey, type ChatMessage } from "./chat-text";
+import { chatPlacement, chatWidthAfterKey, chatWidthLimits, type ChatPlacement } from "./chat-width";
+import { chatWidth } from "./chat-width-store";
 
-export interface AssistantChatProps {
-  courseId: string;
+const PANEL_ID = "ta-assistant";
+const LAUNCHER_ID = "ta-assistant-launcher";
+const QUESTION_ID = "ta-assistant-question";
+
+export interface AssistantChatSubject {
+  courseId: Accessor<string>;
   /** The signed-in student, whom an escalated question is filed as. */
-  student: { uid: string; email: string | null } | null;
+  student: Accessor<{ uid: string; email: string | null } | null>;
   /** Empty while the course has not loaded or has no title. */
-  courseTitle?: string;
+  courseTitle: Accessor<string | undefined>;
   /** The lesson the assistant is told about. */
-  activeLesson?: Lesson | null;
+  activeLesson: Accessor<Lesson | null | undefined>;
   /** The view's terminal session, for the shell's working directory. */
-  ptyId?: number | null;
-  hideEscalate?: boolean;
+  ptyId: Accessor<number | null | undefined>;
   /** The lesson id an escalated question is filed under; the context lesson's when absent. */
-  lessonId?: string | null;
-  /** Distance from the right edge in px (20 when not given); changes slide over 180 ms. */
-  rightOffset?: number;
+  lessonId?: Accessor<string | null | undefined>;
 }
 
-export function AssistantChat(props: AssistantChatProps): JSX.Element {
+/** The view's conversation with the assistant, over the command bridge and the question writer. */
+export function createAssistantChat(subject: AssistantChatSubject): ChatSession {
   const chat = createChatSession(
-    { invoke, postQuestion, currentUser: () => props.student },
+    { invoke, postQuestion, currentUser: subject.student },
     {
-      courseId: () => props.courseId,
-      courseTitle: () => props.courseTitle,
-      activeLesson: () => props.activeLesson,
-      ptyId: () => props.ptyId,
-      lessonId: () => props.lessonId,
+      courseId: subject.courseId,
+      courseTitle: subject.courseTitle,
+      activeLesson: subject.activeLesson,
+      ptyId: subject.ptyId,
+      lessonId: () => subject.lessonId?.(),
     },
   );
-
   // Answers arrive while the focus is in the question box: read them out. The student's own
   // question is not repeated back.
   createEffect(
@@ -48,32 +54,151 @@ export function AssistantChat(props: AssistantChatProps): JSX.Element {
       if (said.length > 0) announce(said.join("\n"));
     }),
   );
+  return chat;
+}
+
+/** Opens the chat with the focus in its question box, and closes it again. */
+export function ChatLauncher(props: { chat: ChatSession }): JSX.Element {
+  const toggle = () => {
+    const opening = !props.chat.open();
+    props.chat.setOpen(opening);
+    if (opening) requestAnimationFrame(() => document.getElementById(QUESTION_ID)?.focus());
+  };
+  return (
+    <button
+      id={LAUNCHER_ID}
+      type="button"
+      title="TA Assistant"
+      aria-label="TA Assistant"
+      aria-expanded={props.chat.open()}
+      aria-controls={props.chat.open() ? PANEL_ID : undefined}
+      class="chat-launcher"
+      onClick={toggle}
+    >
+      <Icon name="message-circle" size={15} />
+    </button>
+  );
+}
+
+/** Where the open chat goes in a place `room` px wide (null: not measured yet) that it shares with one column. */
+function chatPlacementIn(room: number | null): ChatPlacement {
+  return chatPlacement(room, chatWidth.chosen());
+}
+
+export interface ChatShare {
+  /** The place the chat shares with the terminal (or the stream); null until measured. */
+  room: Accessor<number | null>;
+  /** The open chat lies over that whole place: the view hides what is under it. */
+  covers: Accessor<boolean>;
+  /** How wide the chat is now; 0 while it is closed. */
+  width: Accessor<number>;
+}
+
+/**
+ * The open chat's share of a view's content row: the row's width less the columns beside the
+ * shared one, which keep their width (`fixedWidth`).
+ */
+export function createChatShare(chat: ChatSession, row: () => HTMLElement | undefined, fixedWidth: () => number): ChatShare {
+  const rowWidth = createElementWidth(row);
+  const room = () => {
+    const width = rowWidth();
+    return width === null ? null : width - fixedWidth();
+  };
+  const placement = () => chatPlacementIn(room());
+  return {
+    room,
+    covers: () => chat.open() && placement().over,
+    width: () => (chat.open() ? placement().width : 0),
+  };
+}
+
+export interface ChatDockProps {
+  chat: ChatSession;
+  /** The width of the place the chat shares with the terminal or the stream; null until measured. */
+  room: number | null;
+  hideEscalate?: boolean;
+}
+
+/**
+ * The open chat at the right of a flex row (whatever its place in the row's order: it comes
+ * before the terminal in the page, which keeps Tab for the shell), or over the shared place.
+ */
+export function ChatDock(props: ChatDockProps): JSX.Element {
+  const placement = () => chatPlacementIn(props.room);
+  const limits = () => chatWidthLimits(props.room);
+  return (
+    <Show when={props.chat.open()}>
+      <aside
+        id={PANEL_ID}
+        data-region="chat"
+        aria-label="TA Assistant"
+        class="chat-dock"
+        data-over={placement().over ? "" : undefined}
+        style={{ width: `${placement().width}px` }}
+      >
+        <Show when={!placement().over && limits()}>
+          {(within) => <ChatResizeHandle width={placement().width} limits={within()} />}
+        </Show>
+        <ChatPanel chat={props.chat} hideEscalate={props.hideEscalate === true} />
+      </aside>
+    </Show>
+  );
+}
+
+/** The separator at the chat's left edge: dragged, or moved with the arrow keys, Home and End. */
+function ChatResizeHandle(props: { width: number; limits: { min: number; max: number } }): JSX.Element {
+  let stopDrag: (() => void) | undefined;
+  onCleanup(() => stopDrag?.());
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    const next = chatWidthAfterKey(event, props.width, props.limits);
+    if (next === null) return;
+    event.preventDefault();
+    chatWidth.choose(next);
+  };
+
+  const onPointerDown = (event: PointerEvent) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    const handle = event.currentTarget as HTMLElement;
+    handle.setPointerCapture?.(event.pointerId);
+    const startX = event.clientX;
+    const startWidth = props.width;
+    const { min, max } = props.limits;
+    let width = startWidth;
+    const move = (moved: PointerEvent) => {
+      width = Math.min(max, Math.max(min, startWidth + startX - moved.clientX));
+      chatWidth.preview(width);
+    };
+    const end = () => {
+      stopDrag?.();
+      chatWidth.choose(width);
+    };
+    stopDrag = () => {
+      handle.removeEventListener("pointermove", move);
+      handle.removeEventListener("pointerup", end);
+      handle.removeEventListener("pointercancel", end);
+      stopDrag = undefined;
+    };
+    handle.addEventListener("pointermove", move);
+    handle.addEventListener("pointerup", end);
+    handle.addEventListener("pointercancel", end);
+  };
 
   return (
     <div
-      data-region="chat"
-      role="complementary"
-      aria-label="TA Assistant"
-      class="chat-dock"
-      style={{ right: `${props.rightOffset ?? 20}px` }}
-    >
-      <Show
-        when={chat.open()}
-        fallback={
-          <button
-            type="button"
-            title="TA Assistant"
-            aria-label="TA Assistant"
-            class="chat-launcher"
-            onClick={() => chat.setOpen(true)}
-          >
-            <Icon name="message-circle" size={20} />
-          </button>
-        }
-      >
-        <ChatPanel chat={chat} hideEscalate={props.hideEscalate === true} />
-      </Show>
-    </div>
+      role="separator"
+      tabIndex={0}
+      aria-orientation="vertical"
+      aria-label="Resize TA Assistant"
+      aria-valuemin={props.limits.min}
+      aria-valuemax={props.limits.max}
+      aria-valuenow={props.width}
+      title="Drag, or use the arrow keys, to resize"
+      class="chat-resize"
+      onKeyDown={onKeyDown}
+      onPointerDown={onPointerDown}
+    />
   );
 }
 
@@ -84,11 +209,7 @@ function ChatPanel(props: { chat: ChatSession; hideEscalate: boolean }): JSX.Ele
   const escalate = () => void chat.escalate();
 
   return (
-    <div
-      role="dialog"
-      aria-label="TA Assistant"
-      class="chat-panel flex flex-col"
-    >
+    <div class="chat-panel">
       <div class="chat-head">
         <div class="teal-disc size-[32px]">
           <Icon name="message-circle" size={15} />
@@ -104,7 +225,10 @@ function ChatPanel(props: { chat: ChatSession; hideEscalate: boolean }): JSX.Ele
           title="Close"
           aria-label="Close"
           class="flex items-center justify-center cursor-pointer p-[4px] fg-muted"
-          onClick={() => chat.setOpen(false)}
+          onClick={() => {
+            chat.setOpen(false);
+            document.getElementById(LAUNCHER_ID)?.focus();
+          }}
         >
           <Icon name="x" size={14} />
         </button>
@@ -219,6 +343,8 @@ function QuestionBox(props: { chat: ChatSession }): JSX.Element {
     <div class="chat-input-row">
       <textarea
         ref={box}
+        id={QUESTION_ID}
+        data-region-entry
         rows={1}
         placeholder="Ask a question…"
         aria-label="Ask a question…"

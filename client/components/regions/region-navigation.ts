@@ -6,8 +6,10 @@ import { nextRegionIndex, regionRank } from "./region-order";
 
 const TABBABLE = "button, input, textarea, select, a[href], iframe, [tabindex]";
 
+// On screen and open to the keyboard: not inside a part the view has put out of use (the terminal
+// while the chat lies over it).
 function shown(element: Element): boolean {
-  return element.getClientRects().length > 0;
+  return element.getClientRects().length > 0 && element.closest("[inert]") === null;
 }
 
 /** The view's regions now on screen, in visiting order (ties in the page's order). */

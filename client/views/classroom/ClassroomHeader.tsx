@@ -1,9 +1,11 @@
 // The live screen's header: the way back, the course, the viewed lesson, the font size, the
-// theme, the live pill and the layout modes.
+// theme, the live pill, the layout modes and the assistant's launcher.
 import { For, Show, type JSX } from "solid-js";
 import { BackButton } from "../../components/BackButton";
 import { Icon, type IconName } from "../../components/Icon";
 import { ThemeButton } from "../../components/ThemeButton";
+import { ChatLauncher } from "../../components/chat/AssistantChat";
+import type { ChatSession } from "../../components/chat/chat-session";
 import { FONT_MAX, FONT_MIN, LAYOUT_MODES } from "./layout";
 
 export interface ClassroomHeaderProps {
@@ -17,6 +19,7 @@ export interface ClassroomHeaderProps {
   onBack: () => void;
   /** The connection has been lost for a while: the live pill says "Reconnecting…". */
   reconnecting: boolean;
+  chat: ChatSession;
 }
 
 export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
@@ -24,9 +27,9 @@ export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
     <header data-region="header" class="app-header">
       <BackButton label="Courses" class="py-[4px]" onClick={props.onBack} />
       <span class="header-divider" />
-      <div class="header-course">
-        <Icon name="radio" size={13} color="var(--color-teal)" />
-        <span class="whitespace-nowrap">{props.courseTitle ?? "Live Class"}</span>
+      <div class="header-course max-w-[260px]" title={props.courseTitle ?? "Live Class"}>
+        <Icon name="radio" size={13} color="var(--color-teal)" class="flex-shrink-0" />
+        <span class="whitespace-nowrap overflow-hidden text-ellipsis">{props.courseTitle ?? "Live Class"}</span>
       </div>
       <span class="header-divider" />
       <h1 class="header-title">{props.lessonTitle ?? ""}</h1>
@@ -57,6 +60,8 @@ export function ClassroomHeader(props: ClassroomHeaderProps): JSX.Element {
           )}
         </For>
       </div>
+
+      <ChatLauncher chat={props.chat} />
     </header>
   );
 }

@@ -1,15 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { FONT_DEFAULT, largerFont, rightOffset, smallerFont, workspaceOf, zoomFactor } from "./layout";
+import { FONT_DEFAULT, fixedColumnsWidth, largerFont, rightOffset, smallerFont, workspaceOf, zoomFactor } from "./layout";
 
 describe("layout", () => {
+  // The fixed columns beside the terminal: the stream slot (260) and the step guide (420).
   it.each([
-    ["vibe_coding", "none", 20],
-    ["lesson_view", "lesson", 400],
-    ["focus_terminal", "terminal", 400],
-    ["whiteboard", "terminal-only", 400],
-  ])("%s: workspace %s, right offset %i", (mode, workspace, offset) => {
+    ["vibe_coding", "none", 20, 0],
+    ["lesson_view", "lesson", 400, 680],
+    ["focus_terminal", "terminal", 400, 260],
+    ["whiteboard", "terminal-only", 400, 0],
+  ] as const)("%s: workspace %s, right offset %i, fixed columns %i px", (mode, workspace, offset, fixed) => {
     expect(workspaceOf(mode)).toBe(workspace);
     expect(rightOffset(mode)).toBe(offset);
+    expect(fixedColumnsWidth(workspace)).toBe(fixed);
   });
 
   it("font size moves by 2 between 10 and 24 and scales from 14", () => {

@@ -38,7 +38,19 @@ export function workspaceOf(mode: string): Workspace {
   }
 }
 
-/** Distance of the chat and the small step video from the right edge. */
+/** The width of the columns beside the terminal column, which keep their size whatever the window's. */
+export function fixedColumnsWidth(workspace: Workspace): number {
+  switch (workspace) {
+    case "lesson":
+      return STREAM_THUMB_WIDTH + STEP_GUIDE_WIDTH;
+    case "terminal":
+      return STREAM_THUMB_WIDTH;
+    default:
+      return 0;
+  }
+}
+
+/** Distance of the small step video from the right edge. */
 export function rightOffset(mode: string): number {
   return isStreamMode(mode) ? 20 : 400;
 }

@@ -1,10 +1,12 @@
 // The self-paced player's header: the way back, the course, the viewed lesson, the course progress,
-// the theme button and the mode pill.
+// the theme button, the mode pill and the assistant's launcher.
 import type { JSX } from "solid-js";
 import { BackButton } from "../../components/BackButton";
 import { Icon } from "../../components/Icon";
 import { Pill } from "../../components/Pill";
 import { ThemeButton } from "../../components/ThemeButton";
+import { ChatLauncher } from "../../components/chat/AssistantChat";
+import type { ChatSession } from "../../components/chat/chat-session";
 import { ProgressBar } from "./ProgressBar";
 
 export interface SelfPacedHeaderProps {
@@ -12,6 +14,7 @@ export interface SelfPacedHeaderProps {
   lessonTitle: string | undefined;
   coursePercent: number;
   onBack: () => void;
+  chat: ChatSession;
 }
 
 export function SelfPacedHeader(props: SelfPacedHeaderProps): JSX.Element {
@@ -19,7 +22,7 @@ export function SelfPacedHeader(props: SelfPacedHeaderProps): JSX.Element {
     <header data-region="header" class="app-header">
       <BackButton label="Back" onClick={props.onBack} />
       <span class="header-divider h-[20px]" />
-      <div class="header-course max-w-[260px]">
+      <div class="header-course max-w-[260px]" title={props.courseTitle || "Course"}>
         <Icon name="graduation-cap" size={13} color="var(--color-purple)" class="flex-shrink-0" />
         <span class="whitespace-nowrap overflow-hidden text-ellipsis">{props.courseTitle || "Course"}</span>
       </div>
@@ -36,6 +39,7 @@ export function SelfPacedHeader(props: SelfPacedHeaderProps): JSX.Element {
         <Icon name="graduation-cap" size={11} />
         Self-paced
       </Pill>
+      <ChatLauncher chat={props.chat} />
     </header>
   );
 }

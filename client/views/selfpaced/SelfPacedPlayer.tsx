@@ -1,13 +1,14 @@
 // The self-paced player's layout: the header, then three columns (lesson progress and plan; the
 // recording button, a full-width step video and the step guide; an overlay step video and the
-// terminal), the replay bar while replaying and the assistant chat. The state lives in the session.
+// terminal), the replay bar while replaying and the open assistant chat, docked at the right beside
+// the terminal or over it. The state lives in the session.
 import { createSignal, Show, type JSX } from "solid-js";
 import { useNavigate } from "@solidjs/router";
 import { currentUser } from "../../signin/auth-store";
 import { LOAD_FAILED_NOTICE } from "../../components/connection-notice";
 import { ConnectionNoticeLine } from "../../components/ConnectionNoticeLine";
 import { connection } from "../../data/connection";
-import { AssistantChat } from "../../components/chat/AssistantChat";
+import { ChatDock, createAssistantChat, createChatShare } from "../../components/chat/AssistantChat";
 import { Icon } from "../../components/Icon";
 import { LessonPlan } from "../../components/LessonPlan";
 import { ReplayBar } from "../../components/replay/ReplayBar";
@@ -27,8 +28,8 @@ import { createSelfPacedSession } from "./self-paced-session";
 
 const LEFT_COLUMN_PX = 260;
 const CENTRE_COLUMN_PX = 420;
-/** The assistant's launcher floats 20 px from the right and bottom edges and is 48 px wide. */
-const CHAT_LAUNCHER_CLEARANCE_PX = 20 + 48 + 12;
+/** The replay bar's own room at its right end. */
+const REPLAY_RIGHT_PADDING_PX = 20;
 
 const data = { getCourse, getLessons, getTimeline, openProgress, markStepComplete, markLessonComplete };
 
@@ -47,6 +48,17 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
   }, { apply: classroomState.applyBroadcastAction });
   const [ptyId, setPtyId] = createSignal<number | undefined>(undefined);
   const lastStepIndex = () => Math.max(session.steps().length - 1, 0);
+  const chat = createAssistantChat({
+    courseId: () => props.courseId,
+    student: currentUser,
+    courseTitle: () => session.course()?.title ?? "",
+    activeLesson: () => session.viewedLesson() ?? null,
+    ptyId: () => ptyId() ?? null,
+  });
+  // The open chat shares the terminal column's place.
+  let main: HTMLDivElement | undefined;
+  const chatShare = createChatShare(chat, () => main, () => LEFT_COLUMN_PX + CENTRE_COLUMN_PX);
+  const terminalCovered = chatShare.covers;
   useRegionNavigation();
 
   return (
@@ -60,9 +72,13 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
         lessonTitle={session.viewedLesson()?.title}
         coursePercent={session.coursePercent()}
         onBack={() => navigate("/")}
+        chat={chat}
       />
 
-      <div role="main" class="flex flex-1 min-h-0">
+      <div ref={main} role="main" class="relative flex flex-1 min-h-0">
+        {/* First in the page's order, though drawn at the right: the terminal keeps Tab for the
+            shell, so the keyboard reaches the chat before it. */}
+        <ChatDock chat={chat} room={chatShare.room()} hideEscalate />
         <aside
           data-region="lesson"
           class="column flex flex-col flex-shrink-0 min-h-0"
@@ -132,30 +148,27 @@ export function SelfPacedPlayer(props: { courseId: string }): JSX.Element {
           </div>
         </section>
 
-        {/* The replay bar and the chat float over the columns; they come before the terminal in
-            the page's order because the terminal keeps Tab for the shell, so the keyboard reaches
-            them before it. */}
+        {/* The replay bar floats over the columns; it comes before the terminal in the page's
+            order because the terminal keeps Tab for the shell, so the keyboard reaches it first. */}
         <Show when={session.replay()}>
           {(replay) => (
-            // The launcher lies in front of the bar's right end; "Exit replay" stays clear of it.
+            // Its controls stay clear of the open chat at its right end.
             <ReplayBar
               player={replay().player}
               left={LEFT_COLUMN_PX}
-              rightClearance={CHAT_LAUNCHER_CLEARANCE_PX}
+              rightClearance={chatShare.width() + REPLAY_RIGHT_PADDING_PX}
               onExit={() => session.endReplay()}
             />
           )}
         </Show>
-        <AssistantChat
-          courseId={props.courseId}
-          student={currentUser()}
-          courseTitle={session.course()?.title ?? ""}
-          activeLesson={session.viewedLesson() ?? null}
-          ptyId={ptyId() ?? null}
-          hideEscalate
-        />
 
-        <section data-region="terminal" class="flex flex-col flex-1 min-w-0 min-h-0">
+        {/* Hidden, not removed, while the chat lies over it: the shell and its size stay. */}
+        <section
+          data-region="terminal"
+          class="flex flex-col flex-1 min-w-0 min-h-0"
+          classList={{ invisible: terminalCovered() }}
+          inert={terminalCovered()}
+        >
           <Show when={videoAt(session.stepVideo(), "overlay")}>
             {(video) => (
               <div class="flex-shrink-0 p-[12px]">
