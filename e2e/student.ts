@@ -62,8 +62,14 @@ export async function waitForSignInScreen(driver: WebDriver): Promise<void> {
  * and the reason returned.
  */
 export async function screenshot(driver: WebDriver, name: string): Promise<string> {
-  // Let the last frame reach the screen.
-  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+  // Let colour and size transitions (a theme switch's, a hover's) end and the last frame reach the
+  // screen, so a capture never shows a view halfway between two states.
+  await driver.executeAsyncScript(
+    `const done = arguments[0];
+     const transitions = document.getAnimations().filter((animation) => animation instanceof CSSTransition);
+     Promise.all(transitions.map((transition) => transition.finished.catch(() => undefined)))
+       .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
+  );
   return captureWindow(name);
 }
 
