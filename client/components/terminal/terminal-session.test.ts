@@ -4,7 +4,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred, type Deferred } from "../../testing/deferred";
 import type { HostBridge } from "../../host/bridge";
-import { openTerminalSession, type TerminalWidget } from "./terminal-session";
+import { openTerminalSession } from "./terminal-session";
+import type { TerminalWidget } from "./terminal-widget";
 
 const YELLOW = "\x1b[33m";
 const RED = "\x1b[31m";

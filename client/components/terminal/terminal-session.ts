@@ -12,22 +12,8 @@ import { inDesktopHost, invoke } from "../../host/bridge";
 import { delayAfterRead, ECHO_READ_MS, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
 import { InputQueue } from "./input-queue";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
+import type { TerminalWidget } from "./terminal-widget";
 import { WidgetFeed } from "./widget-feed";
-
-/** What the session needs of the terminal widget; created, attached and fitted by its owner. */
-export interface TerminalWidget {
-  readonly cols: number;
-  readonly rows: number;
-  /** Sizes the grid to the container. */
-  fit(): void;
-  /** Writes text with escape sequences; `done` runs once the widget has processed it. */
-  write(data: string, done?: () => void): void;
-  /** Sets the listener for what the widget emits as input (keys, pastes, terminal replies). */
-  onInput(listener: (data: string) => void): void;
-  /** Starts watching the container's size; the first call of `listener` comes at once. */
-  watchSize(listener: () => void): () => void;
-  dispose(): void;
-}
 
 export interface TerminalSessionOptions {
   widget: TerminalWidget;

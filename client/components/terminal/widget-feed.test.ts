@@ -1,7 +1,7 @@
 // The feed against a widget that processes each write only when the test says so, on fake time.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FIRST_SLICE_UNITS, workUnits } from "./output-pace";
-import type { TerminalWidget } from "./terminal-session";
+import type { TerminalWidget } from "./terminal-widget";
 import { WidgetFeed } from "./widget-feed";
 
 class HeldWidget implements TerminalWidget {

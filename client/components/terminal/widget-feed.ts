@@ -6,7 +6,7 @@
 // goes straight on while its own time budget lasts and otherwise yields to the page (keys,
 // clicks, timers and a frame) first. Nothing is dropped or reordered.
 import { OutputPace, sliceEnd, workUnits } from "./output-pace";
-import type { TerminalWidget } from "./terminal-session";
+import type { TerminalWidget } from "./terminal-widget";
 
 export class WidgetFeed {
   private readonly pace = new OutputPace();

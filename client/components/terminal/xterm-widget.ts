@@ -5,7 +5,7 @@ import { FitAddon } from "@xterm/addon-fit";
 import { SearchAddon } from "@xterm/addon-search";
 import { WebLinksAddon } from "@xterm/addon-web-links";
 import "@xterm/xterm/css/xterm.css";
-import type { TerminalWidget } from "./terminal-session";
+import type { TerminalWidget } from "./terminal-widget";
 import { TERMINAL_OPTIONS } from "./widget-options";
 
 export interface XtermWidget extends TerminalWidget {
