@@ -15,7 +15,9 @@ export default defineConfig({
     // Tests that need the local cloud run in the cloud suite.
     exclude: [...configDefaults.exclude, "client/**/*.cloud.test.ts"],
     server: { deps: { inline: [/solid-js/, /@solidjs\/router/, /lucide-solid/] } },
-    pool: "forks",
-    poolOptions: { forks: { maxForks: 2, minForks: 1 } },
+    // Each file still runs in a context of its own, but inside a worker that stays: a new process
+    // per file, and jsdom set up afresh in each, cost more than the tests themselves.
+    pool: "vmForks",
+    poolOptions: { vmForks: { maxForks: 2, minForks: 1 } },
   },
 });
