@@ -231,6 +231,8 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
 
     await program.restart();
     driver = program.driver;
+    // As a student would: the course is opened from the lobby the program starts on, not while it starts.
+    await waitForText(driver, "Sign out", 60_000);
     shownView = undefined;
     await showView(driver, "live");
     await setMode(driver, "Terminal");

@@ -48,7 +48,15 @@ export class StudentBrowser {
 export const pageText = (driver: WebDriver) => driver.executeScript<string>("return document.body.innerText;");
 
 export async function waitForText(driver: WebDriver, text: string, timeoutMs = 30_000): Promise<void> {
-  await waitInPage(driver, `document.body.innerText.includes(${JSON.stringify(text)})`, timeoutMs);
+  try {
+    await waitInPage(driver, `document.body.innerText.includes(${JSON.stringify(text)})`, timeoutMs);
+  } catch (error) {
+    // What the page showed instead is most of what a failed journey's reader needs.
+    const shown = await driver
+      .executeScript<string>("return `${location.pathname}: ${document.body.innerText}`;")
+      .catch((reason: unknown) => `(the page could not be read: ${(reason as Error).message})`);
+    throw new Error(`${(error as Error).message}; the page showed ${JSON.stringify(shown.replace(/\s+/g, " ").slice(0, 400))}`, { cause: error });
+  }
 }
 
 export async function waitForSignInScreen(driver: WebDriver): Promise<void> {
