@@ -135,11 +135,11 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
   });
   let shownView: View | undefined;
 
-  async function showView(driver: WebDriver, view: View): Promise<void> {
+  async function showView(driver: WebDriver, view: View, liveWithinMs = 30_000): Promise<void> {
     if (shownView === view) return;
     if (view === "live") {
       await navigateTo(driver, `/courses/${COURSE}/live`);
-      await waitForText(driver, "LIVE");
+      await waitForText(driver, "LIVE", liveWithinMs);
       await waitForText(driver, "Code from instructor");
       // The note of the pushed code goes by itself; it is not part of a layout.
       await waitInPage(driver, `!document.querySelector("[data-notice]")`, 30_000);
@@ -234,7 +234,10 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
     // As a student would: the course is opened from the lobby the program starts on, not while it starts.
     await waitForText(driver, "Sign out", 60_000);
     shownView = undefined;
-    await showView(driver, "live");
+    // A restarted program's first database connection has been seen to take about 30 s here
+    // (after the crash journey, in a network namespace without a route); what this row checks is
+    // the chat's width, so the class is given longer to come.
+    await showView(driver, "live", 90_000);
     await setMode(driver, "Terminal");
     await setChat(driver, true);
     await settle(driver);
