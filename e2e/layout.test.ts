@@ -17,7 +17,7 @@ import { navigateTo, waitInPage } from "./harness.ts";
 import { restoreSeededBroadcasts, writeBroadcast, writeLiveSessionAt } from "./instructor.ts";
 import { contrastFailures, describeFailures } from "./page-contrast.ts";
 import { checkLayout, describeLayoutFaults } from "./page-layout.ts";
-import { screenshot, waitForText } from "./student.ts";
+import { screenshot, settle, waitForText } from "./student.ts";
 import { openSelfPacedTerminal, PROMPT, waitForLastRow } from "./terminal-page.ts";
 
 const COURSE = LIVE_COURSE_ID;
@@ -64,12 +64,6 @@ async function setTheme(driver: WebDriver, theme: "dark" | "light"): Promise<voi
   const current = await driver.executeScript<string>(`return document.documentElement.dataset.theme ?? "dark";`);
   if (current !== theme) await driver.findElement(By.css('button[aria-label^="Switch to"]')).click();
   await waitInPage(driver, `document.documentElement.dataset.theme === ${JSON.stringify(theme)}`);
-}
-
-/** Waits until no transition or slide runs and two frames have been drawn. */
-async function settle(driver: WebDriver): Promise<void> {
-  await waitInPage(driver, `document.getAnimations().every((a) => !(a instanceof CSSTransition) || a.playState !== "running")`);
-  await driver.executeAsyncScript("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
 }
 
 /**

@@ -64,20 +64,27 @@ export async function waitForSignInScreen(driver: WebDriver): Promise<void> {
 }
 
 /**
- * Captures the program's window from the display into SHOTS/<name>.png and returns the file.
- * WebDriver's own screenshot never answers with this host, so the display's own tool takes it
- * instead (ImageMagick's `import` on X11, `grim` on Wayland); without it the capture is skipped
- * and the reason returned.
+ * Waits until the colour and size transitions running now (a theme switch's, a hover's, a panel's
+ * slide) have ended and two more frames have been drawn, so what is read or captured next is never
+ * a view halfway between two states.
  */
-export async function screenshot(driver: WebDriver, name: string): Promise<string> {
-  // Let colour and size transitions (a theme switch's, a hover's) end and the last frame reach the
-  // screen, so a capture never shows a view halfway between two states.
+export async function settle(driver: WebDriver): Promise<void> {
   await driver.executeAsyncScript(
     `const done = arguments[0];
      const transitions = document.getAnimations().filter((animation) => animation instanceof CSSTransition);
      Promise.all(transitions.map((transition) => transition.finished.catch(() => undefined)))
        .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done())));`,
   );
+}
+
+/**
+ * Captures the program's window from the display into SHOTS/<name>.png and returns the file.
+ * WebDriver's own screenshot never answers with this host, so the display's own tool takes it
+ * instead (ImageMagick's `import` on X11, `grim` on Wayland); without it the capture is skipped
+ * and the reason returned.
+ */
+export async function screenshot(driver: WebDriver, name: string): Promise<string> {
+  await settle(driver);
   return captureWindow(name);
 }
 
