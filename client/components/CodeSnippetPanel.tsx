@@ -7,6 +7,7 @@ import { announce } from "./announcer";
 import { createElementWidth } from "./element-width";
 import { highlightCode } from "./highlight-code";
 import { Icon } from "./Icon";
+import { Pill } from "./Pill";
 import { INSERT_LABEL, SNIPPET_TITLE, snippetHeaderLabels } from "./snippet-header";
 import { activeTerminal } from "./terminal/active-terminal";
 import { snippetInsertion } from "./terminal/insert-rule";
@@ -103,7 +104,9 @@ function SnippetPanel(props: { snippet: SnippetState; onDismissed: () => void })
         <span class="snippet-title" title={labels().title === SNIPPET_TITLE ? undefined : SNIPPET_TITLE}>
           {labels().title}
         </span>
-        <span class="snippet-language">{props.snippet.language}</span>
+        <Pill tone="muted" class="snippet-language">
+          {props.snippet.language}
+        </Pill>
         <span class="flex-1" />
         <Show when={insertion() !== null}>
           <button
