@@ -17,7 +17,7 @@
 // well under 50 ms even when a frame under software painting takes 20 ms or more.
 
 /** The widget time one slice is sized to take. */
-export const SLICE_MS = 16;
+export const SLICE_MS = 20;
 
 /** Another read goes out while the page holds less than this much of the widget's work. */
 export const HOLD_MS = 100;
