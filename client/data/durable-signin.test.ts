@@ -7,7 +7,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { browserLocalPersistence, indexedDBLocalPersistence } from "firebase/auth";
 import { SIGNIN_STORE_KEPT, SIGNIN_STORE_KEY, SIGNIN_STORE_LOCAL_ONLY, storedSignInKey } from "./stored-signin";
-import { createDurableSignIn, DURABLE_SIGNIN_STORE, type RestoreResult } from "./durable-signin";
+import { createDurableSignIn, DURABLE_SIGNIN_STORE, RESTORE_DEADLINE_MS, type RestoreResult } from "./durable-signin";
 
 // The SDK's browser build, the one the client bundles (Node would get a build without IndexedDB).
 vi.mock("firebase/auth", () => import("../../node_modules/@firebase/auth/dist/esm/index.js"));
@@ -186,6 +186,23 @@ describe("the durable copy of the signed-in student", () => {
     expect(await durable(failing).restore()).toBe("failed");
     expect(localStorage.getItem(SIGNIN_STORE_KEY)).toBeNull();
     expect(log).toHaveBeenCalledWith("Reading the kept sign-in failed:", expect.any(DOMException));
+    expect(await durable().restore()).toBe("restored");
+  });
+
+  it("gives up on a store that never answers, marking nothing, so the library starts and the next start looks again", async () => {
+    await previousVersionSignedIn(STUDENT);
+    localStorage.clear();
+    const silent = factoryWith({ open: () => ({}) as IDBOpenDBRequest });
+    vi.useFakeTimers();
+    try {
+      const restoring = durable(silent).restore();
+      await vi.advanceTimersByTimeAsync(RESTORE_DEADLINE_MS);
+      expect(await restoring).toBe("failed");
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(localStorage.getItem(SIGNIN_STORE_KEY)).toBeNull();
+    expect(log).toHaveBeenCalledWith("Reading the kept sign-in failed:", expect.any(Error));
     expect(await durable().restore()).toBe("restored");
   });
 

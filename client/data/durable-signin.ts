@@ -30,6 +30,13 @@ export interface DurableSignInDeps {
   log(message: string, error: unknown): void;
 }
 
+/**
+ * How long a restore waits for IndexedDB. An engine whose store is held elsewhere (another copy
+ * of the program still closing) has been seen to leave an open unanswered for 30 s and more; the
+ * sign-in library waits for the restore, so the student would see nothing happen meanwhile.
+ */
+export const RESTORE_DEADLINE_MS = 5_000;
+
 /** What a restore found: the student "present" in local storage, "restored" there, "nothing" kept, or "failed" to read. */
 export type RestoreResult = "present" | "restored" | "nothing" | "failed";
 
@@ -111,6 +118,12 @@ async function write(indexedDB: IDBFactory, change: (store: IDBObjectStore) => v
   }
 }
 
+const withinDeadline = <T>(operation: Promise<T>) =>
+  new Promise<T>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`IndexedDB did not answer within ${RESTORE_DEADLINE_MS} ms`)), RESTORE_DEADLINE_MS);
+    operation.then(resolve, reject).finally(() => clearTimeout(timer));
+  });
+
 export function createDurableSignIn(deps: DurableSignInDeps): DurableSignIn {
   const { indexedDB, storage, key } = deps;
   const storedHere = () => readStoredSignIn(storage.getItem(key)).kind === "student";
@@ -127,7 +140,7 @@ export function createDurableSignIn(deps: DurableSignInDeps): DurableSignIn {
     restore: () => inTurn(async (): Promise<RestoreResult> => {
       if (storedHere()) return "present";
       try {
-        const kept = indexedDB ? await readKept(indexedDB, key) : null;
+        const kept = indexedDB ? await withinDeadline(readKept(indexedDB, key)) : null;
         const record = kept === null ? null : JSON.stringify(kept);
         if (record !== null && readStoredSignIn(record).kind === "student") {
           storage.setItem(key, record);
