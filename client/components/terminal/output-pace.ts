@@ -8,19 +8,19 @@
 // cost about the same per unit, where per character they differ twentyfold; a pace measured on
 // one therefore still holds for the other when the output changes.
 //
-// The page reads more only while what it holds is under HOLD_MS of the widget's work: enough that
-// the widget never waits for a read during a flood, little enough that a flood piles nothing up
-// in the page. (What it holds does not delay Ctrl+C: output read before an interrupt key is
-// dropped, as the terminal drops its own.)
+// The page reads more only while what it holds is under HOLD_MS of the widget's work, so a flood
+// piles nothing up in the page. (What it holds does not delay Ctrl+C: output read before an
+// interrupt key is dropped, as the terminal drops its own.)
 //
-// A slice plus the frame drawn after it is the longest the page stays busy: SLICE_MS keeps that
-// well under 50 ms even when a frame under software painting takes 20 ms or more.
+// A slice plus the frame drawn after it is the longest the page stays busy. Shorter slices would
+// shorten that, but each is followed by a frame and by the 4 ms a browser holds back the widget's
+// next timer: 16 and 20 ms slices lost a quarter to a half of the panel's throughput in trials.
 
 /** The widget time one slice is sized to take. */
-export const SLICE_MS = 20;
+export const SLICE_MS = 30;
 
 /** Another read goes out while the page holds less than this much of the widget's work. */
-export const HOLD_MS = 100;
+export const HOLD_MS = 60;
 
 /** A line feed costs the widget about as much as this many characters. */
 export const LINE_UNITS = 48;

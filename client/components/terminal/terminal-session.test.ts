@@ -5,8 +5,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred, type Deferred } from "../../testing/deferred";
 import type { HostBridge } from "../../host/bridge";
 import { openTerminalSession } from "./terminal-session";
-// The feed's next slice follows at once here: the fake widget finishes writes when told.
-vi.mock("./next-task", () => ({ nextTask: (run: () => void) => run() }));
 import type { TerminalWidget } from "./terminal-widget";
 
 const YELLOW = "\x1b[33m";

@@ -47,7 +47,7 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 0 });
   widget = new HeldWidget();
   rooms = 0;
-  feed = new WidgetFeed(widget, () => rooms++, undefined, (run) => run());
+  feed = new WidgetFeed(widget, () => rooms++);
 });
 
 afterEach(() => {
@@ -100,23 +100,10 @@ describe("widget feed", () => {
     // call and the slice later, after other work.
     const eager = new HeldWidget();
     eager.write = (data, done) => (data === "" ? done?.() : void eager.writes.push({ data, done }));
-    const eagerFeed = new WidgetFeed(eager, () => undefined, undefined, (run) => run());
+    const eagerFeed = new WidgetFeed(eager, () => undefined);
     eagerFeed.push(yes(100_000));
     const first = eager.process(5_000);
     expect(Math.abs(eager.process(5) - first)).toBeLessThan(51);
-  });
-
-  it("hands the next slice over in a task of its own, not from the widget's callback", () => {
-    const tasks: (() => void)[] = [];
-    const yielding = new WidgetFeed(widget, () => undefined, undefined, (run) => tasks.push(run));
-    yielding.push(yes(100_000));
-    widget.process(30);
-    expect(widget.outstanding).toBe(0);
-    // Text pushed meanwhile waits its turn too.
-    yielding.push("tail");
-    expect(widget.outstanding).toBe(0);
-    tasks.shift()!();
-    expect(widget.outstanding).toBe(1);
   });
 
   it("drops what it holds and has not handed over, keeping the slice the widget works on", () => {
