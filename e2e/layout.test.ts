@@ -228,9 +228,12 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
     // As a student would: the course is opened from the lobby the program starts on, not while it starts.
     await waitForText(driver, "Sign out", 60_000);
     shownView = undefined;
-    // A restarted program's first database connection has been seen to take about 30 s here
-    // (after the crash journey, in a network namespace without a route); what this row checks is
-    // the chat's width, so the class is given longer to come.
+    // The restarted program's first database connection can take about 30 s here: the program
+    // before the restart has been seen still running after its session ended, holding the data
+    // folder's IndexedDB, so the new page's IndexedDB opens wait; the Firebase app's heartbeat
+    // reads IndexedDB before the sign-in library's first request, which then waits out its own
+    // 30 s deadline, and the database waits for its token. What this row checks is the chat's
+    // width, so the class is given longer to come.
     await showView(driver, "live", 90_000);
     await setMode(driver, "Terminal");
     await setChat(driver, true);
