@@ -113,6 +113,12 @@ class PtyTest : public test::PtySessionTest {
       return pty_output_full(*output);
     });
   }
+
+  uint64_t discards(uint32_t id) {
+    PtyOutput* output = map_.sessions.at(id).output.buffer();
+    std::lock_guard lock(output->mutex);
+    return output->discards;
+  }
 };
 
 // ---- ids and unknown ids ----
@@ -346,7 +352,12 @@ TEST_F(PtyTest, InterruptDuringAFloodDiscardsHeldOutputUnlessTheTerminalKeepsIt)
     write(id, std::string(c.setting) + "yes\n");
     ASSERT_TRUE(fills_to_mark(id));
     const size_t from = seen_[id].size();
+    const uint64_t discards_before = discards(id);
     write(id, "\x03");
+    // The next read tells the page whether what it read before may be dropped.
+    const test::PtyRead after = test::read_pty_once(map_, id);
+    seen_[id] += after.output;
+    EXPECT_EQ(after.discards > discards_before, c.discards);
     const size_t prompt = read_until(id, "qlm> ", from);
     // What still arrives once the held output is discarded is what yes wrote before the
     // signal reached it: a few blocks, not a high-water mark's worth.

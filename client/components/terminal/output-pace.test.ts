@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FIRST_SLICE_UNITS, LINE_UNITS, OutputPace, PAGE_MAX_CHARS, sliceEnd, workUnits } from "./output-pace";
+import { FIRST_SLICE_UNITS, HOLD_MS, LINE_UNITS, OutputPace, PAGE_MAX_CHARS, SLICE_MS, sliceEnd, workUnits } from "./output-pace";
 
 describe("output pace", () => {
   it.each([
@@ -40,10 +40,10 @@ describe("output pace", () => {
 
   // Each row: slices measured in order ("U@T": U units took T ms) and the budgets after each.
   const budgets: [string, string[], number[]][] = [
-    ["a quick widget doubles the slice each time", ["32768@5", "65536@9", "131072@17"], [65_536, 131_072, 196_608]],
-    ["the pace sets the slice: 32 Ki units in 60 ms", ["32768@60"], [16_384]],
+    ["a quick widget doubles the slice each time", ["32768@2", "65536@4", "131072@8"], [65_536, 131_072, 262_144]],
+    ["the pace sets the slice: 32 Ki units in twice the slice's time", [`32768@${2 * SLICE_MS}`], [16_384]],
     ["a slow slice brings the next down at once", ["32768@5", "65536@600"], [65_536, 4_096]],
-    ["and the slowest of the last four keeps it down", ["32768@30", "65536@5", "65536@5", "65536@5", "65536@5"], [32_768, 32_768, 32_768, 32_768, 65_536]],
+    ["and the slowest of the last four keeps it down", [`32768@${SLICE_MS}`, "65536@5", "65536@5", "65536@5", "65536@5"], [32_768, 32_768, 32_768, 32_768, 65_536]],
     ["never below the least slice", ["32768@10000"], [4_096]],
     ["a short write (the output ran short) sets nothing", ["100@0", "2000@1"], [32_768, 32_768]],
     ["unless it was slow", ["2000@100"], [4_096]],
@@ -68,13 +68,13 @@ describe("output pace", () => {
     ["nothing held", [0, 0, 0], true, true],
     ["one text held", [50_000, 50_000, 1], true, true],
     ["two texts held", [50_000, 50_000, 2], false, true],
-    ["59 ms of work", [59_000, 1_000, 3], false, true],
-    ["60 ms of work", [60_000, 1_000, 1], true, false],
+    ["just under the work it may hold", [HOLD_MS * 1_000 - 1_000, 1_000, 3], false, true],
+    ["the work it may hold", [HOLD_MS * 1_000, 1_000, 1], true, false],
     ["4 MiB of characters, however quick", [1_000, PAGE_MAX_CHARS, 1], false, false],
   ] as const)("%s: reads before the pace is known %s, after %s", (_name, [units, chars, texts], before, after) => {
     const pace = new OutputPace();
     expect(pace.mayRead(units, chars, texts)).toBe(before);
-    pace.measured(30_000, 30);
+    pace.measured(SLICE_MS * 1_000, SLICE_MS);
     expect(pace.mayRead(units, chars, texts)).toBe(after);
   });
 });

@@ -8,14 +8,19 @@
 // cost about the same per unit, where per character they differ twentyfold; a pace measured on
 // one therefore still holds for the other when the output changes.
 //
-// The page reads more only while what it holds is under HOLD_MS of the widget's work, so what
-// is still to be shown after Ctrl+C (which discards the output the native side holds) is short.
+// The page reads more only while what it holds is under HOLD_MS of the widget's work: enough that
+// the widget never waits for a read during a flood, little enough that a flood piles nothing up
+// in the page. (What it holds does not delay Ctrl+C: output read before an interrupt key is
+// dropped, as the terminal drops its own.)
+//
+// A slice plus the frame drawn after it is the longest the page stays busy: SLICE_MS keeps that
+// well under 50 ms even when a frame under software painting takes 20 ms or more.
 
 /** The widget time one slice is sized to take. */
-export const SLICE_MS = 30;
+export const SLICE_MS = 16;
 
 /** Another read goes out while the page holds less than this much of the widget's work. */
-export const HOLD_MS = 60;
+export const HOLD_MS = 100;
 
 /** A line feed costs the widget about as much as this many characters. */
 export const LINE_UNITS = 48;

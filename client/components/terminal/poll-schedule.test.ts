@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { delayAfterRead, ECHO_READ_MS, pollSoonerAfterInput, POLL_MAX_MS, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
+import { delayAfterRead, ECHO_READ_MS, mayInterrupt, pollSoonerAfterInput, POLL_MAX_MS, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
 
 describe("poll schedule", () => {
   it("is quick at the start, its bounds are 33 and 400 ms, and input is followed by a read after 4 ms", () => {
@@ -53,5 +53,15 @@ describe("poll schedule", () => {
     [1024 * 1024, true],
   ])("a read of %i characters is followed at once by the next: %s", (chars, expected) => {
     expect(readsAhead(chars)).toBe(expected);
+  });
+
+  it.each([
+    ["\x03", true],
+    ["ls\x1c", true],
+    ["\x1a", true],
+    ["plain keys", false],
+    ["\x1b[A", false],
+  ])("input %j may interrupt: %s", (data, expected) => {
+    expect(mayInterrupt(data)).toBe(expected);
   });
 });

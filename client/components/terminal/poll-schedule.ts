@@ -47,3 +47,12 @@ export function pollSoonerAfterInput(reading: boolean, pendingDueInMs: number | 
 export function readsAhead(outputChars: number): boolean {
   return outputChars >= READ_AHEAD_CHARS;
 }
+
+/**
+ * Whether input holds a key that interrupts a program in the terminal's usual settings (Ctrl+C,
+ * Ctrl+\, Ctrl+Z). The session decides whether it really did (its settings may differ); the
+ * read that follows at once tells.
+ */
+export function mayInterrupt(data: string): boolean {
+  return /[\x03\x1c\x1a]/.test(data);
+}

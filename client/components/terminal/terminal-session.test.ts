@@ -5,6 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred, type Deferred } from "../../testing/deferred";
 import type { HostBridge } from "../../host/bridge";
 import { openTerminalSession } from "./terminal-session";
+// The feed's next slice follows at once here: the fake widget finishes writes when told.
+vi.mock("./next-task", () => ({ nextTask: (run: () => void) => run() }));
 import type { TerminalWidget } from "./terminal-widget";
 
 const YELLOW = "\x1b[33m";
@@ -224,21 +226,67 @@ describe("polling", () => {
     expect(widget.written).toHaveLength(1);
     host.last("read_pty").answer.resolve(flood);
     await flush();
-    widget.type("\x03");
+    widget.type("q");
     await vi.advanceTimersByTimeAsync(5_000);
     expect(host.named("read_pty")).toHaveLength(2);
-    expect(host.last("write_pty").args).toEqual({ id: 7, data: "\x03" });
+    expect(host.last("write_pty").args).toEqual({ id: 7, data: "q" });
 
     // The widget works slice by slice; the held read goes out from its callback once what the
     // page holds is little enough, not after a timer.
     while (host.named("read_pty").length === 2 && widget.pendingWrites.length) widget.pendingWrites.shift()!();
     expect(host.named("read_pty")).toHaveLength(3);
-    expect(widget.written.length).toBeGreaterThan(2);
+    expect(widget.written.length).toBeGreaterThanOrEqual(2);
     host.last("read_pty").answer.resolve({ output: "", running: true, statusMessage: null });
     while (widget.pendingWrites.length) widget.pendingWrites.shift()!();
     await flush();
     expect(widget.text).toBe(flood.output + flood.output);
     expect(widget.written.every((slice) => slice.length < flood.output.length)).toBe(true);
+  });
+
+  describe("Ctrl+C during a flood", () => {
+    const at = (discards: number, output: string) => ({ output, running: true, statusMessage: null, discards });
+
+    it.each([
+      ["the terminal discarded its output: what the page read before and holds is dropped", 1, false],
+      ["the terminal kept it (its interrupt key is off): everything is shown", 0, true],
+    ])("%s", async (_name, discardsAfter, keptAll) => {
+      await open();
+      host.autoRead = false;
+      widget.holdWrites = true;
+      await vi.advanceTimersByTimeAsync(33);
+      host.last("read_pty").answer.resolve(at(0, flood.output));
+      await flush();
+      host.last("read_pty").answer.resolve(at(0, flood.output));
+      await flush();
+      expect(host.named("read_pty")).toHaveLength(2);
+
+      // Held back for the widget, yet the key is followed by a read at once, after its write.
+      widget.type("\x03");
+      expect(host.calls.slice(-2).map((call) => call.command)).toEqual(["write_pty", "read_pty"]);
+      host.last("read_pty").answer.resolve(at(discardsAfter, "^C\r\nqlm> "));
+      await flush();
+      const working = widget.written.join("");
+      while (widget.pendingWrites.length) widget.pendingWrites.shift()!();
+      await flush();
+      if (keptAll) expect(widget.text).toBe(flood.output + flood.output + "^C\r\nqlm> ");
+      else expect(widget.text).toBe(working + "^C\r\nqlm> ");
+      expect(working.length).toBeLessThan(flood.output.length);
+    });
+
+    it("typed while a read is outstanding, the read after that goes out at once and tells", async () => {
+      await startFlood();
+      widget.type("\x03");
+      expect(host.named("read_pty")).toHaveLength(2);
+      host.last("read_pty").answer.resolve(at(0, flood.output));
+      await flush();
+      expect(host.named("read_pty")).toHaveLength(3);
+      host.last("read_pty").answer.resolve(at(1, "qlm> "));
+      await flush();
+      while (widget.pendingWrites.length) widget.pendingWrites.shift()!();
+      await flush();
+      expect(widget.text.endsWith("y\r\nqlm> ")).toBe(true);
+      expect(widget.text.length).toBeLessThan(flood.output.length + 5);
+    });
   });
 
   it("a paste goes to the shell in pieces, and keys typed after it follow its last piece", async () => {

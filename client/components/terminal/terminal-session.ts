@@ -8,8 +8,21 @@
 // page, and what is left to show after Ctrl+C stays short. During such a flood the next read is
 // sent as soon as a read returns, so the native side prepares the next chunk while the widget
 // works. Input goes out in the order the widget emits it (input-queue.ts).
+//
+// Ctrl+C wins: a key that may interrupt is followed by a read at once, held back or not, and a
+// read whose count of discards has risen tells that the terminal discarded the output it held
+// for an interrupt; the page then drops what it read before and has not shown, as the terminal
+// did, and the prompt comes next.
 import { inDesktopHost, invoke } from "../../host/bridge";
-import { delayAfterRead, ECHO_READ_MS, pollSoonerAfterInput, POLL_MIN_MS, readsAhead, type ReadOutcome } from "./poll-schedule";
+import {
+  delayAfterRead,
+  ECHO_READ_MS,
+  mayInterrupt,
+  pollSoonerAfterInput,
+  POLL_MIN_MS,
+  readsAhead,
+  type ReadOutcome,
+} from "./poll-schedule";
 import { InputQueue } from "./input-queue";
 import { failedStartLines, OUTSIDE_HOST_NOTICE, sessionClosedLine } from "./terminal-text";
 import type { TerminalWidget } from "./terminal-widget";
@@ -30,6 +43,7 @@ interface PtyReadResult {
   output?: unknown;
   running?: unknown;
   statusMessage?: unknown;
+  discards?: unknown;
 }
 
 const ignore = () => undefined;
@@ -44,6 +58,10 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
   let typedDuringRead = false;
   let lastInputAt = -Infinity;
   let heldForWidget = false;
+  /** A key that may interrupt went out and no read has been sent since. */
+  let interruptUnread = false;
+  /** The session's count of discarded outputs as the last read told it. */
+  let discards: number | undefined;
   const feed = new WidgetFeed(widget, () => {
     if (!heldForWidget || closed) return;
     heldForWidget = false;
@@ -76,13 +94,15 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       schedule(delay);
       return;
     }
-    if (!feed.hasRoom()) {
+    if (!feed.hasRoom() && !interruptUnread) {
       // The feed polls once the widget has caught up.
       heldForWidget = true;
       return;
     }
     reading = true;
     typedDuringRead = false;
+    interruptUnread = false;
+    heldForWidget = false;
     const id = ptyId;
     let outcome: ReadOutcome;
     let output = "";
@@ -90,6 +110,11 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       const result = await invoke<PtyReadResult>("read_pty", { id });
       if (closed) return;
       output = typeof result?.output === "string" ? result.output : "";
+      const count = result?.discards;
+      if (typeof count === "number") {
+        if (discards !== undefined && count > discards) feed.dropHeld();
+        discards = count;
+      }
       if (result?.running === false) {
         feed.push(output);
         feed.push(sessionClosedLine(result.statusMessage));
@@ -113,7 +138,7 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
       return;
     }
     feed.push(output);
-    if (readsAhead(output.length)) {
+    if (readsAhead(output.length) || interruptUnread) {
       cancelTimer();
       void poll();
     } else {
@@ -128,6 +153,14 @@ export function openTerminalSession({ widget, onPtyId }: TerminalSessionOptions)
     delay = ECHO_READ_MS;
     lastInputAt = Date.now();
     if (reading) typedDuringRead = true;
+    if (mayInterrupt(data)) {
+      interruptUnread = true;
+      if (!reading) {
+        cancelTimer();
+        void poll();
+      }
+      return;
+    }
     if (heldForWidget) return;
     if (pollSoonerAfterInput(reading, timer === undefined ? null : timerDueAt - Date.now())) schedule(ECHO_READ_MS);
   }

@@ -1,6 +1,6 @@
 // The feed against a widget that processes each write only when the test says so, on fake time.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FIRST_SLICE_UNITS, workUnits } from "./output-pace";
+import { FIRST_SLICE_UNITS, SLICE_MS, workUnits } from "./output-pace";
 import type { TerminalWidget } from "./terminal-widget";
 import { WidgetFeed } from "./widget-feed";
 
@@ -47,7 +47,7 @@ beforeEach(() => {
   vi.useFakeTimers({ now: 0 });
   widget = new HeldWidget();
   rooms = 0;
-  feed = new WidgetFeed(widget, () => rooms++);
+  feed = new WidgetFeed(widget, () => rooms++, undefined, (run) => run());
 });
 
 afterEach(() => {
@@ -70,9 +70,9 @@ describe("widget feed", () => {
 
   it("sizes each slice by the time the one before took", () => {
     feed.push(yes(100_000));
-    // The first slice holds the first budget; 30 ms for it keeps the size; 60 ms for that halves
+    // The first slice holds the first budget; SLICE_MS for it keeps the size; twice that halves
     // it; a quick one after that does not make the next larger while the slow one is recent.
-    const units = [widget.process(30), widget.process(60), widget.process(5), widget.process(5)];
+    const units = [widget.process(SLICE_MS), widget.process(2 * SLICE_MS), widget.process(1), widget.process(1)];
     expect(units[0]).toBeGreaterThanOrEqual(FIRST_SLICE_UNITS);
     expect(units[0]).toBeLessThan(FIRST_SLICE_UNITS + 51);
     expect(Math.abs(units[1] - units[0])).toBeLessThan(51);
@@ -100,10 +100,34 @@ describe("widget feed", () => {
     // call and the slice later, after other work.
     const eager = new HeldWidget();
     eager.write = (data, done) => (data === "" ? done?.() : void eager.writes.push({ data, done }));
-    const eagerFeed = new WidgetFeed(eager, () => undefined);
+    const eagerFeed = new WidgetFeed(eager, () => undefined, undefined, (run) => run());
     eagerFeed.push(yes(100_000));
     const first = eager.process(5_000);
     expect(Math.abs(eager.process(5) - first)).toBeLessThan(51);
+  });
+
+  it("hands the next slice over in a task of its own, not from the widget's callback", () => {
+    const tasks: (() => void)[] = [];
+    const yielding = new WidgetFeed(widget, () => undefined, undefined, (run) => tasks.push(run));
+    yielding.push(yes(100_000));
+    widget.process(30);
+    expect(widget.outstanding).toBe(0);
+    // Text pushed meanwhile waits its turn too.
+    yielding.push("tail");
+    expect(widget.outstanding).toBe(0);
+    tasks.shift()!();
+    expect(widget.outstanding).toBe(1);
+  });
+
+  it("drops what it holds and has not handed over, keeping the slice the widget works on", () => {
+    feed.push(yes(100_000));
+    feed.push("before\r\n");
+    const working = widget.writes.find((write) => write.data !== "")!.data;
+    feed.dropHeld();
+    expect(feed.hasRoom()).toBe(true);
+    feed.push("after\r\n");
+    while (widget.writes.length) widget.process(10);
+    expect(widget.shown.join("")).toBe(working + "after\r\n");
   });
 
   it("once disposed, drops what waits and ignores the widget's late callbacks", () => {

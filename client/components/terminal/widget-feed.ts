@@ -2,9 +2,11 @@
 // widget one slice at a time (output-pace.ts sizes them), each slice timed from the moment the
 // widget starts on it to the moment it has processed it.
 //
-// The next slice is handed over from the widget's callback for the one before, so the widget
-// goes straight on while its own time budget lasts and otherwise yields to the page (keys,
-// clicks, timers and a frame) first. Nothing is dropped or reordered.
+// The next slice is handed over in a task of its own once the widget has processed the one
+// before, so keys, clicks, timers and a frame get in between. Nothing is dropped or reordered,
+// except on the terminal's own interrupt rule: output printed before an interrupt key and not yet
+// handed over is dropped (dropHeld), as the terminal dropped what it held.
+import { nextTask } from "./next-task";
 import { OutputPace, sliceEnd, workUnits } from "./output-pace";
 import type { TerminalWidget } from "./terminal-widget";
 
@@ -19,16 +21,19 @@ export class WidgetFeed {
   private writing: { units: number; chars: number } | undefined;
   private startedAt: number | undefined;
   private handing = false;
+  /** The next slice waits for its own task. */
+  private yielding = false;
   private disposed = false;
 
   /**
    * `onRoom` runs when the widget has processed a slice and the page may read again;
-   * `now` is the page's clock in milliseconds.
+   * `now` is the page's clock in milliseconds; `later` runs its function in a later task.
    */
   constructor(
     private readonly widget: TerminalWidget,
     private readonly onRoom: () => void,
     private readonly now: () => number = () => performance.now(),
+    private readonly later: (run: () => void) => void = nextTask,
   ) {}
 
   /** Queues `text` behind everything held and starts feeding the widget if it is idle. */
@@ -39,7 +44,19 @@ export class WidgetFeed {
     this.units.push(units);
     this.heldUnits += units;
     this.heldChars += text.length;
-    if (!this.writing) this.next();
+    if (!this.writing && !this.yielding) this.next();
+  }
+
+  /**
+   * Drops every text not yet handed to the widget (the slice it works on stays): the output of
+   * reads taken before the terminal discarded its own on an interrupt key.
+   */
+  dropHeld(): void {
+    this.texts = [];
+    this.units = [];
+    this.offset = 0;
+    this.heldUnits = this.writing?.units ?? 0;
+    this.heldChars = this.writing?.chars ?? 0;
   }
 
   /** Whether another read may go out now. */
@@ -93,7 +110,13 @@ export class WidgetFeed {
     if (this.startedAt !== undefined) this.pace.measured(done.units, this.now() - this.startedAt);
     this.heldUnits -= done.units;
     this.heldChars -= done.chars;
-    this.next();
+    if (this.texts.length > 0) {
+      this.yielding = true;
+      this.later(() => {
+        this.yielding = false;
+        if (!this.writing) this.next();
+      });
+    }
     if (this.hasRoom()) this.onRoom();
   }
 }

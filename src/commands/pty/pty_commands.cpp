@@ -111,9 +111,10 @@ CommandResult read_pty(PtyMap& map, uint32_t id) {
       just_ended = true;
     }
   }
-  std::string output = take_pty_output(*session.output.buffer(), just_ended ? kExitDrain : std::chrono::milliseconds(0));
+  PtyOutputTaken output = take_pty_output(*session.output.buffer(), just_ended ? kExitDrain : std::chrono::milliseconds(0));
   Json result = Json::object();
-  result["output"] = std::move(output);
+  result["output"] = std::move(output.text);
+  result["discards"] = output.discards;
   result["running"] = !session.status_message.has_value();
   result["statusMessage"] = session.status_message ? Json(*session.status_message) : Json(nullptr);
   return CommandResult::ok(std::move(result));

@@ -13,6 +13,8 @@
 namespace qlm::pty {
 
 CommandResult spawn_pty(PtyMap& map, uint16_t cols, uint16_t rows);
+// Answers {output, running, statusMessage, discards}: `discards` counts the interrupt keys that
+// have discarded the session's output so far (see take_pty_output).
 CommandResult read_pty(PtyMap& map, uint32_t id);
 CommandResult write_pty(PtyMap& map, uint32_t id, const std::string& data);
 CommandResult resize_pty(PtyMap& map, uint32_t id, uint16_t cols, uint16_t rows);

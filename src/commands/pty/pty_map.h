@@ -45,6 +45,7 @@ struct PtyOutput {
   std::size_t lines = 0;            // line feeds in `text`
   bool closed = false;              // the session was released: the reader stops at once
   bool ended = false;               // the reader has reached the end of the stream
+  std::uint64_t discards = 0;       // how many times an interrupt key has discarded the text
 };
 
 // A session's share of its output buffer, linked to the reader thread. Releasing it discards

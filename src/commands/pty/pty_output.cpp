@@ -64,12 +64,14 @@ void discard_pty_output(PtyOutput& output) {
     std::lock_guard lock(output.mutex);
     output.text.clear();
     output.lines = 0;
+    ++output.discards;
   }
   output.space.notify_all();
 }
 
-std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) {
+PtyOutputTaken take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) {
   std::unique_lock lock(output.mutex);
+  const std::uint64_t discards = output.discards;
   std::string taken = std::move(output.text);
   output.text.clear();
   output.lines = 0;
@@ -93,7 +95,7 @@ std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain) 
   }
   lock.unlock();
   output.space.notify_all();
-  return taken;
+  return {std::move(taken), discards};
 }
 
 }  // namespace qlm::pty

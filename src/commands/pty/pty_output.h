@@ -5,6 +5,7 @@
 #include "os/pty.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,13 +21,22 @@ void pump_pty_output(os::PtyReader& reader, PtyOutput& output);
 // Throws std::system_error when no thread can be started.
 void start_pty_output_reader(std::shared_ptr<os::PtyReader> reader, std::shared_ptr<PtyOutput> output);
 
-// Discards the buffered text, as the terminal discards its own output on an interrupt key.
+// Discards the buffered text, as the terminal discards its own output on an interrupt key, and
+// counts the discard.
 void discard_pty_output(PtyOutput& output);
+
+// Text taken from the buffer, with the number of discards there had been when it was taken: a
+// reader that sees the number rise knows that whatever it took before was printed before an
+// interrupt, and may drop what it has not shown yet, as the terminal did.
+struct PtyOutputTaken {
+  std::string text;
+  std::uint64_t discards = 0;
+};
 
 // Takes the whole buffered text, leaving the buffer empty. With a non-zero `drain` it then
 // keeps taking what arrives until the reader reaches the end of the stream, the drain time is
 // up or a high-water mark's worth was taken: used once the shell has been found ended, so the
 // output it wrote just before ending is not left behind.
-std::string take_pty_output(PtyOutput& output, std::chrono::milliseconds drain = std::chrono::milliseconds(0));
+PtyOutputTaken take_pty_output(PtyOutput& output, std::chrono::milliseconds drain = std::chrono::milliseconds(0));
 
 }  // namespace qlm::pty

@@ -27,6 +27,7 @@ struct PtyRead {
   std::string output;
   bool running = true;
   Json status;
+  uint64_t discards = 0;
 };
 
 inline PtyRead read_pty_once(pty::PtyMap& map, uint32_t id) {
@@ -40,6 +41,7 @@ inline PtyRead read_pty_once(pty::PtyMap& map, uint32_t id) {
   read.output = r.value().at("output").get<std::string>();
   read.running = r.value().at("running").get<bool>();
   read.status = r.value().at("statusMessage");
+  read.discards = r.value().at("discards").get<uint64_t>();
   return read;
 }
 
