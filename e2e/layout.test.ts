@@ -228,9 +228,11 @@ describe("every layout is whole at 1000 × 600 and 1440 × 900", () => {
     // As a student would: the course is opened from the lobby the program starts on, not while it starts.
     await waitForText(driver, "Sign out", 60_000);
     shownView = undefined;
-    // A restarted program's first database connection has been seen to take about 30 s here
-    // (after the crash journey, in a network namespace without a route); what this row checks is
-    // the chat's width, so the class is given longer to come.
+    // The restarted program's first database connection sometimes takes about 30 s here: the new
+    // page's first IndexedDB open is not answered, the Firebase app's heartbeat reads IndexedDB
+    // before the sign-in library's first request, that request waits out the library's own 30 s
+    // deadline, and the database waits for the student's token. What this row checks is the
+    // chat's width, so the class is given longer to come.
     await showView(driver, "live", 90_000);
     await setMode(driver, "Terminal");
     await setChat(driver, true);
