@@ -6,6 +6,7 @@
 // library reads it, whenever local storage has lost it. The copy lives in the sign-in library's own
 // IndexedDB store, where the previous version of the client kept the student, so a student that
 // version signed in is found the same way; the store is never deleted while it holds a student.
+import { withTimeout } from "../../model/with-timeout";
 import {
   readStoredSignIn,
   SIGNIN_STORE_KEPT,
@@ -118,12 +119,6 @@ async function write(indexedDB: IDBFactory, change: (store: IDBObjectStore) => v
   }
 }
 
-const withinDeadline = <T>(operation: Promise<T>) =>
-  new Promise<T>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`IndexedDB did not answer within ${RESTORE_DEADLINE_MS} ms`)), RESTORE_DEADLINE_MS);
-    operation.then(resolve, reject).finally(() => clearTimeout(timer));
-  });
-
 export function createDurableSignIn(deps: DurableSignInDeps): DurableSignIn {
   const { indexedDB, storage, key } = deps;
   const storedHere = () => readStoredSignIn(storage.getItem(key)).kind === "student";
@@ -140,7 +135,9 @@ export function createDurableSignIn(deps: DurableSignInDeps): DurableSignIn {
     restore: () => inTurn(async (): Promise<RestoreResult> => {
       if (storedHere()) return "present";
       try {
-        const kept = indexedDB ? await withinDeadline(readKept(indexedDB, key)) : null;
+        const kept = indexedDB
+          ? await withTimeout(readKept(indexedDB, key), RESTORE_DEADLINE_MS, () => new Error(`IndexedDB did not answer within ${RESTORE_DEADLINE_MS} ms`))
+          : null;
         const record = kept === null ? null : JSON.stringify(kept);
         if (record !== null && readStoredSignIn(record).kind === "student") {
           storage.setItem(key, record);
