@@ -13,8 +13,9 @@
 // interrupt key is dropped, as the terminal drops its own.)
 //
 // A slice plus the frame drawn after it is the longest the page stays busy. Shorter slices would
-// shorten that, but each is followed by a frame and by the 4 ms a browser holds back the widget's
-// next timer: 16 and 20 ms slices lost a quarter to a half of the panel's throughput in trials.
+// shorten that, but each is followed by a frame: 20 ms slices (handed over in tasks of their own,
+// without the 4 ms a browser holds back a timer set inside a chain of timers) cost the panel about
+// a third of its throughput in a full benchmark run.
 
 /** The widget time one slice is sized to take. */
 export const SLICE_MS = 30;

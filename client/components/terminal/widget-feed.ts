@@ -4,10 +4,7 @@
 //
 // The next slice is handed over from the widget's callback for the one before, so the widget
 // goes straight on while its own time budget lasts and otherwise yields to the page (keys,
-// clicks, timers and a frame) first. (Handing it over from a task of its own, a message the window
-// posts to itself, spares the 4 ms a browser holds back a timer set inside a chain of timers; but
-// with no pause between slices the web process's heap grew by hundreds of megabytes in a `yes`
-// flood before its collector caught up.) Nothing is dropped or reordered, except on the terminal's
+// clicks, timers and a frame) first. Nothing is dropped or reordered, except on the terminal's
 // own interrupt rule: output printed before an interrupt key and not yet handed over is dropped
 // (dropHeld), as the terminal dropped what it held.
 import { OutputPace, sliceEnd, workUnits } from "./output-pace";
